@@ -14,30 +14,6 @@ const QString& LibraryFileName() {
     return name;
 }
 
-bool IsCurrentDirectory(const QString& folder) {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QDir::current().canonicalPath();
-}
-
-// The system loader reads LD_LIBRARY_PATH as it stood when the process started; an empty or
-// relative entry there means "the current directory", which must never be searched.
-QStringList SearchPathEntries(bool* reachesCurrentDirectory) {
-    *reachesCurrentDirectory = false;
-    QStringList usable;
-#ifndef _WIN32
-    const QString path = QString::fromLocal8Bit(qgetenv("LD_LIBRARY_PATH"));
-    if (path.isNull())
-        return usable;
-    for (const QString& entry : path.split(QLatin1Char(':'))) {
-        if (entry.isEmpty() || QDir::isRelativePath(entry) || IsCurrentDirectory(entry))
-            *reachesCurrentDirectory = true;
-        else
-            usable << entry;
-    }
-#endif
-    return usable;
-}
-
 } // namespace
 
 EncoderLibrary& TheEncoderLibrary() {
@@ -47,35 +23,33 @@ EncoderLibrary& TheEncoderLibrary() {
 
 QStringList EncoderLibraryCandidates() {
     const QString forced = QString::fromLocal8Bit(qgetenv("VERBENO_ENCODER_LIBRARY"));
-    if (!forced.isEmpty())
+    if (!forced.isEmpty()) {
+        // A relative name would be looked up from the current directory or the search path.
+        if (QDir::isRelativePath(forced))
+            return {};
         return {forced};
+    }
 
     // Where the program itself lives: beside the executable, then its private library folder.
-    const QDir programFolder(QCoreApplication::applicationDirPath());
-    QStringList candidates{
-        programFolder.filePath(LibraryFileName()),
-        QDir::cleanPath(programFolder.absoluteFilePath(
-            QStringLiteral("../%1/%2")
-                .arg(QStringLiteral(VERBENO_PRIVATE_LIBDIR), LibraryFileName())))};
-
-    bool reachesCurrentDirectory = false;
-    const QStringList entries = SearchPathEntries(&reachesCurrentDirectory);
-    if (!reachesCurrentDirectory) {
-        candidates << LibraryFileName(); // the system loader's own search
-        return candidates;
+    // Without an application object the folder is unknown (empty), never the current one.
+    QStringList candidates;
+    const QString programPath = QCoreApplication::applicationDirPath();
+    if (!programPath.isEmpty() && QDir::isAbsolutePath(programPath)) {
+        const QDir programFolder(programPath);
+        candidates << programFolder.absoluteFilePath(LibraryFileName())
+                   << QDir::cleanPath(programFolder.absoluteFilePath(
+                          QStringLiteral("../%1/%2")
+                              .arg(QStringLiteral(VERBENO_PRIVATE_LIBDIR), LibraryFileName())));
     }
-    // The loader's search would look in the current directory: walk the safe folders instead.
-    for (const QString& entry : entries)
-        candidates << QDir(entry).filePath(LibraryFileName());
     for (const QString& folder : QStringLiteral(VERBENO_SYSTEM_LIBDIRS).split(QLatin1Char(':')))
-        candidates << QDir(folder).filePath(LibraryFileName());
+        candidates << QDir(folder).absoluteFilePath(LibraryFileName());
     return candidates;
 }
 
 bool BindEncoderLibrary() {
     platform::SharedLibrary library;
     for (const QString& candidate : EncoderLibraryCandidates()) {
-        if (candidate.contains(QLatin1Char('/')) && !QFileInfo::exists(candidate))
+        if (!QFileInfo::exists(candidate))
             continue;
         library = platform::SharedLibrary::LoadFile(candidate);
         if (library.isLoaded())

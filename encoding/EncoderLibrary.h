@@ -1,9 +1,10 @@
 #pragma once
 // The encoder library's five entry points, bound at each run of an encoding command. The
-// library is loaded at run time, found in the program's own folder first, then in its private
-// library folder, then on the system's library path, and never in the current directory: the
-// CD commands make the user's output folder current, and a library planted there must not run.
-// VERBENO_ENCODER_LIBRARY, when set, names the one library file to load instead.
+// library is loaded at run time from absolute paths only, in this order: VERBENO_ENCODER_LIBRARY
+// when set (it must name an absolute path), the program's own folder, its private library
+// folder, then the system's library folders. A bare name is never handed to the loader, so
+// neither LD_LIBRARY_PATH nor the current directory can bring in another library: the CD
+// commands make the user's output folder current, and a library planted there must not run.
 
 #include "platform/bladeenc/bladeenc.h"
 
@@ -25,6 +26,6 @@ EncoderLibrary& TheEncoderLibrary();
 // "Unable to get BladeEnc interface" and returns false when that fails. Never unloads.
 bool BindEncoderLibrary();
 
-// Where the library is looked for, in order. A bare file name stands for the system's library
-// search path; it is left out while that path would reach the current directory.
+// Where the library is looked for, in order; every entry is an absolute path. Empty when
+// VERBENO_ENCODER_LIBRARY names a relative path.
 QStringList EncoderLibraryCandidates();

@@ -1,5 +1,6 @@
 #include "platform/ui/SharedLibrary.h"
 
+#include <QDir>
 #include <QFile>
 
 #ifdef _WIN32
@@ -11,6 +12,10 @@
 namespace platform {
 
 SharedLibrary SharedLibrary::LoadFile(const QString& path) {
+    // A relative or bare name would send the loader through its search path or the current
+    // directory, where anyone may have put a library of that name.
+    if (!QDir::isAbsolutePath(path))
+        return SharedLibrary(nullptr, QStringLiteral("not an absolute path: %1").arg(path));
 #ifdef _WIN32
     void* handle = reinterpret_cast<void*>(LoadLibraryW(reinterpret_cast<LPCWSTR>(path.utf16())));
     return SharedLibrary(handle, handle ? QString() : QStringLiteral("cannot load %1").arg(path));

@@ -10,8 +10,8 @@ namespace platform {
 class SharedLibrary {
 public:
     SharedLibrary() = default; // not loaded
-    // Loads the file at `path`; a bare file name goes through the system's library search
-    // path. An object that is not loaded when that fails.
+    // Loads the file at the absolute `path`; a relative path or bare name is refused, never
+    // searched for. An object that is not loaded when that fails.
     static SharedLibrary LoadFile(const QString& path);
 
     bool isLoaded() const { return m_handle != nullptr; }

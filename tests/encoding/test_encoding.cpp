@@ -219,39 +219,78 @@ private slots:
         qputenv("VERBENO_PLANTED_MARK", QFile::encodeName(QDir::current().filePath("ran")));
         qunsetenv("VERBENO_ENCODER_LIBRARY");
         for (const QString& candidate : EncoderLibraryCandidates())
-            QVERIFY2(QFileInfo(candidate).absolutePath() != QDir::currentPath() ||
-                         !candidate.contains('/'),
+            QVERIFY2(QDir::isAbsolutePath(candidate) &&
+                         QFileInfo(candidate).absolutePath() != QDir::currentPath(),
                      qPrintable(candidate));
-        BindEncoderLibrary(); // may find the build's own library; never the planted one
+        BindEncoderLibrary(); // may find an installed library; never the planted one
         QVERIFY(!QFile::exists("ran"));
         QVERIFY(!BoundFromCurrentDirectory());
+        QFile::remove("libbladeenc.so");
+    }
 
-        // A search path that names the current directory is not followed either; the system
-        // loader reads it at start-up, so this runs in a child process.
+    // The system loader reads LD_LIBRARY_PATH when the process starts, and splits it on ':' and
+    // ';' alike; an empty entry means the current directory. So each value runs in a child
+    // process started in a folder that holds a planted library, while the real one is absent
+    // from every folder the binding looks in.
+    void searchPathNeverReachesThePlantedLibrary_data() {
+        QTest::addColumn<QString>("searchPath");
+        for (const char* value : {"", ":", "/usr/lib;", "/usr/lib::/lib", "."})
+            QTest::newRow(*value ? value : "empty") << QString(value);
+    }
+    void searchPathNeverReachesThePlantedLibrary() {
+        QFETCH(QString, searchPath);
+        const QString folder = QDir::current().filePath("plant");
+        QVERIFY(QDir().mkpath(folder));
+        QFile::remove(folder + "/libbladeenc.so");
+        QVERIFY(QFile::copy(FAKE_planted, folder + "/libbladeenc.so"));
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LD_LIBRARY_PATH", ".::" + QDir::currentPath());
-        env.insert("VERBENO_CHILD_BIND", QDir::currentPath());
+        env.insert("LD_LIBRARY_PATH", searchPath);
+        env.insert("VERBENO_CHILD_BIND", folder);
+        env.insert("VERBENO_PLANTED_MARK", "ran"); // in the child's current directory
         env.remove("VERBENO_ENCODER_LIBRARY");
         child.setProcessEnvironment(env);
-        child.setWorkingDirectory(QDir::currentPath());
+        child.setWorkingDirectory(folder);
         child.start(QCoreApplication::applicationFilePath(), {"childBindsWithoutCwd"});
         QVERIFY(child.waitForFinished(60000));
         QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
-        QVERIFY(!QFile::exists("ran"));
-        QFile::remove("libbladeenc.so");
+        QVERIFY(!QFile::exists(folder + "/ran"));
     }
     void childBindsWithoutCwd() {
         if (qEnvironmentVariableIsEmpty("VERBENO_CHILD_BIND"))
-            QSKIP("runs only as the child of bindingNeverLoadsFromTheCurrentDirectory");
+            QSKIP("runs only as the child of searchPathNeverReachesThePlantedLibrary");
         QDir::setCurrent(qEnvironmentVariable("VERBENO_CHILD_BIND")); // where the plant lies
         ScriptedModals modals;
         for (const QString& candidate : EncoderLibraryCandidates())
-            QVERIFY2(candidate.contains('/') &&
+            QVERIFY2(QDir::isAbsolutePath(candidate) &&
                          QFileInfo(candidate).absolutePath() != QDir::currentPath(),
                      qPrintable(candidate));
         BindEncoderLibrary();
+        QVERIFY(!QFile::exists("ran"));
         QVERIFY(!BoundFromCurrentDirectory());
+    }
+
+    void relativeLibraryNamesAreRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bare name") << "libbladeenc.so";
+        QTest::newRow("dot slash") << "./libbladeenc.so";
+        QTest::newRow("sub folder") << "sub/libbladeenc.so";
+    }
+    void relativeLibraryNamesAreRefused() {
+        QFETCH(QString, name);
+        ScriptedModals modals;
+        QVERIFY(QDir().mkpath("sub"));
+        for (const char* plant : {"libbladeenc.so", "sub/libbladeenc.so"}) {
+            QFile::remove(plant);
+            QVERIFY(QFile::copy(FAKE_planted, plant));
+        }
+        qputenv("VERBENO_PLANTED_MARK", QFile::encodeName(QDir::current().filePath("ran")));
+        qputenv("VERBENO_ENCODER_LIBRARY", QFile::encodeName(name));
+        QVERIFY(!BindEncoderLibrary());
+        QCOMPARE(modals.shown, QStringList{"Error loading BLADEENC.DLL"});
+        QVERIFY(!QFile::exists("ran"));
+        QFile::remove("libbladeenc.so");
+        QFile::remove("sub/libbladeenc.so");
     }
 
     // --- the job with the real library --------------------------------------------------
