@@ -1,13 +1,11 @@
 #include "encoding/EncoderSettings.h"
 
-#include <array>
+#include "platform/bladeenc/Mp3Bitrates.h"
 
 std::uint16_t BitrateFromIndex(int bitrateIndex) {
-    static constexpr std::array<std::uint16_t, 14> kbps = {32,  40,  48,  56,  64,  80,  96,
-                                                           112, 128, 160, 192, 224, 256, 320};
-    if (bitrateIndex < 0 || bitrateIndex >= static_cast<int>(kbps.size()))
+    if (bitrateIndex < 0 || bitrateIndex >= static_cast<int>(kMp3Bitrates.size()))
         return 128;
-    return kbps[static_cast<std::size_t>(bitrateIndex)];
+    return kMp3Bitrates[static_cast<std::size_t>(bitrateIndex)];
 }
 
 std::uint8_t Mp3ModeFromChannelIndex(int channelIndex) {

@@ -3,6 +3,7 @@
 // interface has no call that could rewrite a tag or an Info frame once the stream is done.
 
 #include "bladeenc.h"
+#include "Mp3Bitrates.h"
 
 #include <lame/lame.h>
 
@@ -29,10 +30,8 @@ constexpr uint32_t kOutputBytes = kChunkValues / kChannels * 5 / 4 + 7200;
 // A caller that forgets to close its streams runs out of handles instead of memory.
 constexpr std::size_t kMaxStreams = 64;
 
-constexpr uint16_t kBitrates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-
 bool IsBitrate(uint16_t kbps) {
-    for (const uint16_t b : kBitrates)
+    for (const uint16_t b : kMp3Bitrates)
         if (b == kbps)
             return true;
     return false;
@@ -261,23 +260,6 @@ BE_ERR DeinitStream(HBE_STREAM handle, uint8_t* output, uint32_t* outputBytes) {
     return BE_ERR_SUCCESS;
 }
 
-// "Mmm dd yyyy" of the build, as the compiler gives it.
-constexpr uint8_t BuildMonth(const char* date) {
-    constexpr const char* months = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    for (int m = 0; m < 12; ++m)
-        if (date[0] == months[3 * m] && date[1] == months[3 * m + 1] &&
-            date[2] == months[3 * m + 2])
-            return static_cast<uint8_t>(m + 1);
-    return 0;
-}
-constexpr uint8_t BuildDay(const char* date) {
-    return static_cast<uint8_t>((date[4] == ' ' ? 0 : date[4] - '0') * 10 + (date[5] - '0'));
-}
-constexpr uint16_t BuildYear(const char* date) {
-    return static_cast<uint16_t>((date[7] - '0') * 1000 + (date[8] - '0') * 100 +
-                                 (date[9] - '0') * 10 + (date[10] - '0'));
-}
-
 } // namespace
 
 // No exception may cross the C interface: each entry point turns one into an error code.
@@ -326,10 +308,11 @@ void beVersion(PBE_VERSION version) {
     get_lame_version_numerical(&engine);
     v.byMajorVersion = static_cast<uint8_t>(engine.major);
     v.byMinorVersion = static_cast<uint8_t>(engine.minor);
-    constexpr const char* date = __DATE__;
-    v.byDay = BuildDay(date);
-    v.byMonth = BuildMonth(date);
-    v.wYear = BuildYear(date);
+    // The release date of this version, not of the build, so that every build of the same
+    // sources gives the same bytes.
+    v.byDay = BLADEENC_RELEASE_DAY;
+    v.byMonth = BLADEENC_RELEASE_MONTH;
+    v.wYear = BLADEENC_RELEASE_YEAR;
     if (const char* url = get_lame_url())
         for (std::size_t i = 0; i < BE_MAX_HOMEPAGE && url[i] != '\0'; ++i)
             v.zHomepage[i] = url[i]; // the last byte stays 0

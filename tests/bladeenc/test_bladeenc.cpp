@@ -686,9 +686,10 @@ private slots:
         QVERIFY(std::memchr(v.zHomepage, 0, sizeof v.zHomepage) != nullptr);
         QVERIFY(v.byDLLMajorVersion >= 1);
         QVERIFY(v.byMajorVersion >= 3); // LAME 3 or later
-        QVERIFY(v.byMonth >= 1 && v.byMonth <= 12);
-        QVERIFY(v.byDay >= 1 && v.byDay <= 31);
-        QVERIFY(v.wYear >= 2024);
+        // The release's date, the same for every build of these sources, not the build's.
+        QCOMPARE(int(v.byDay), RELEASE_DAY);
+        QCOMPARE(int(v.byMonth), RELEASE_MONTH);
+        QCOMPARE(int(v.wYear), RELEASE_YEAR);
     }
 };
 
