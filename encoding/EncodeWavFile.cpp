@@ -49,6 +49,8 @@ private:
     platform::File m_output;
     HBE_STREAM m_stream = 0;
     bool m_streamOpen = false;
+    std::uint64_t m_audioOffset = 0;     // where the audio starts in the input
+    std::uint64_t m_audioLength = 0;     // and how many bytes of it there are
     std::uint32_t m_samplesPerChunk = 0; // S, in 16-bit values
     std::uint32_t m_outputSize = 0;      // B, in bytes
     std::unique_ptr<std::uint8_t[]> m_outputBuffer;
@@ -60,14 +62,19 @@ std::optional<QString> EncodingJob::OpenFiles() {
     m_input = platform::File::OpenForReading(m_inputPath);
     if (!m_input.isOpen())
         return kOpenInputFailed;
+    const std::optional<std::uint64_t> length = m_input.length();
+    if (!length)
+        return kReadFailed;
     const WavFormatVerdict format =
-        CheckWavFormat([this](std::uint64_t offset, void* buffer, std::size_t size) {
-            return m_input.readAt(offset, buffer, size);
-        });
+        CheckWavFormat([this](std::uint64_t offset, void* buffer,
+                              std::size_t size) { return m_input.readAt(offset, buffer, size); },
+                       *length);
     if (format.readFailed)
         return kReadFailed;
     if (format.refusal)
         return format.refusal;
+    m_audioOffset = format.audioOffset;
+    m_audioLength = format.audioLength;
 
     // Creating the output empties it, so it must never be the input under any name.
     const QString outputPath = Mp3OutputName(m_inputPath);
@@ -106,10 +113,8 @@ std::optional<QString> EncodingJob::Run() {
 }
 
 std::optional<QString> EncodingJob::EncodeChunks() {
-    const std::optional<std::uint64_t> length = m_input.length();
-    if (!length)
-        return kReadFailed;
-    const std::uint64_t total = *length;
+    // The percentage and the chunks count over the audio alone.
+    const std::uint64_t total = m_audioLength;
     const std::uint64_t fullChunk = 2ull * m_samplesPerChunk;
 
     m_progress.emplace();
@@ -121,7 +126,8 @@ std::optional<QString> EncodingJob::EncodeChunks() {
         platform::PumpMessages();
         const std::uint64_t chunk = consumed + fullChunk >= total ? total - consumed : fullChunk;
         // A file that shrank under the job gives a short read: never encode stale bytes.
-        const std::int64_t got = m_input.read(m_sampleBuffer.get(), chunk);
+        const std::int64_t got =
+            m_input.readAt(m_audioOffset + consumed, m_sampleBuffer.get(), chunk);
         if (got < 0 || static_cast<std::uint64_t>(got) != chunk)
             return kReadFailed;
 

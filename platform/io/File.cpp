@@ -44,7 +44,12 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File File::OpenForReading(const QString& path) {
-    return File(OpenNative(path, O_RDONLY));
+    File file(OpenNative(path, O_RDONLY));
+    // A folder opens for reading here, but holds nothing a caller could read as a file.
+    struct stat info {};
+    if (file.isOpen() && (::fstat(file.m_fd, &info) != 0 || S_ISDIR(info.st_mode)))
+        return File();
+    return file;
 }
 
 File File::CreateOrTruncate(const QString& path) {

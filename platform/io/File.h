@@ -19,7 +19,7 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Read-only, binary, shared with other readers and writers.
+    // Read-only, binary, shared with other readers and writers. A folder is not opened.
     static File OpenForReading(const QString& path);
     // Write-only, binary; created with ordinary permissions, or emptied if it exists.
     static File CreateOrTruncate(const QString& path);

@@ -94,6 +94,38 @@ bool BoundFromCurrentDirectory() {
     return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() == QDir::currentPath();
 }
 
+// One RIFF chunk: its id, a size (the body's own unless `declared` says otherwise), the body,
+// and the pad byte after an odd body.
+QByteArray RiffChunk(const char* id, const QByteArray& body, qint64 declared = -1) {
+    QByteArray chunk(id, 4);
+    const auto size = quint32(declared >= 0 ? declared : body.size());
+    chunk.append(reinterpret_cast<const char*>(&size), 4); // the tests run little-endian
+    chunk.append(body);
+    if (body.size() % 2)
+        chunk.append('\0');
+    return chunk;
+}
+
+// A RIFF/WAVE file of the given chunks; "fmt " declares CD audio.
+QByteArray RiffWave(const QList<QByteArray>& chunks) {
+    QByteArray body("WAVE");
+    for (const QByteArray& chunk : chunks)
+        body.append(chunk);
+    return RiffChunk("RIFF", body);
+}
+QByteArray CdFormatChunk() {
+    return fixtures::WavHeader(0).mid(12, 24);
+}
+
+// How many bytes the stand-in library was given to encode, by its call log.
+qint64 BytesEncoded(const char* library) {
+    qint64 samples = 0;
+    for (const QString& call : FakeCalls(library).split(';'))
+        if (call.startsWith("encode "))
+            samples += call.mid(7).toLongLong();
+    return 2 * samples;
+}
+
 qint64 SizeOf(const QString& path) {
     return QFileInfo(path).size();
 }
@@ -317,8 +349,7 @@ private slots:
         QCOMPARE(mp3.bitrateKbps, 128);
         QCOMPARE(mp3.channelMode, int(BE_MP3_MODE_STEREO));
         QVERIFY(mp3.frameCount > 0);
-        // The header is encoded too (11 samples' worth): about the input's length, within the
-        // encoder's delay and padding.
+        // About the input's length, within the encoder's delay and padding.
         QVERIFY(std::abs(double(mp3.framesPerChannel) - double(tone.size() / 2)) < 3000);
     }
 
@@ -535,9 +566,10 @@ private slots:
         QVERIFY(!EncodeWavFile("missing.wav", Defaults(), true));
         QVERIFY(!QFileInfo::exists("missing.mp3"));
 
-        // A folder for an input cannot be read.
+        // A folder is no input file; nothing is created for it.
         QVERIFY(QDir().mkdir("folder.wav"));
         QVERIFY(!EncodeWavFile("folder.wav", Defaults(), true));
+        QVERIFY(!QFileInfo::exists("folder.mp3"));
 
         // The output's place is taken by a folder.
         QVERIFY(fixtures::WriteBytes("taken.wav", QByteArray(10, 'x')));
@@ -555,7 +587,7 @@ private slots:
         QVERIFY(QFile::link("/dev/full", "full.mp3"));
         QVERIFY(!EncodeWavFile("full.wav", Defaults(), true));
 
-        QCOMPARE(modals.shown, (QStringList{kMissingInput, "Read error", kCreateFailed,
+        QCOMPARE(modals.shown, (QStringList{kMissingInput, kMissingInput, kCreateFailed,
                                             kCreateFailed, "Write error"}));
         QVERIFY(FakeCalls(FAKE_ok).count("init") == 1); // only the full device got a stream
     }
@@ -594,6 +626,101 @@ private slots:
         QCOMPARE(modals.shown, QStringList{"Read error"});
         // The first chunk only; the half chunk left after the cut is never passed on.
         QCOMPARE(FakeCalls(FAKE_ok).section(';', 1), QString("encode 2304;close;"));
+    }
+
+    // --- only the audio of a WAV file is encoded -----------------------------------------
+    void onlyTheDataChunkIsEncoded_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<qint64>("audioBytes");
+        const QByteArray audio(3 * kFakeChunkBytes + 10, 'a');
+        const QByteArray noise(1001, '\x7f');
+        QTest::newRow("plain header")
+            << fixtures::WavHeader(audio.size()) + audio << qint64(audio.size());
+        QTest::newRow("LIST chunk before data")
+            << RiffWave({CdFormatChunk(), RiffChunk("LIST", noise), RiffChunk("data", audio)})
+            << qint64(audio.size());
+        QTest::newRow("chunk after data")
+            << RiffWave({CdFormatChunk(), RiffChunk("data", audio), RiffChunk("LIST", noise)})
+            << qint64(audio.size());
+        QTest::newRow("data size past the end of the file")
+            << RiffWave({CdFormatChunk(), RiffChunk("data", audio, 100000000)})
+            << qint64(audio.size());
+        QTest::newRow("odd data size")
+            << RiffWave({CdFormatChunk(), RiffChunk("data", audio.left(4607)), noise})
+            << qint64(4607);
+        QTest::newRow("no data chunk")
+            << RiffWave({CdFormatChunk(), RiffChunk("LIST", noise)}) << qint64(0);
+        QTest::newRow("headerless") << noise + audio << qint64(noise.size() + audio.size());
+        QTest::newRow("RIFF of another kind")
+            << QByteArray("RIFF\x10\0\0\0AVI LIST", 16) + audio << qint64(16 + audio.size());
+    }
+    void onlyTheDataChunkIsEncoded() {
+        QFETCH(QByteArray, file);
+        QFETCH(qint64, audioBytes);
+        ScriptedModals modals;
+        QVERIFY(Bind(FAKE_ok));
+        QVERIFY(fixtures::WriteBytes("chunks.wav", file));
+        QVERIFY(EncodeWavFile("chunks.wav", Defaults(), false));
+        QCOMPARE(modals.shown, QStringList{});
+        QCOMPARE(BytesEncoded(FAKE_ok), audioBytes & ~qint64(1)); // whole samples
+    }
+
+    // Decoded with an independent decoder, silence stays silence: no click from the header or
+    // any other chunk.
+    void silenceStaysSilent_data() {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray silence(3 * 44100 * 4, '\0');
+        const QByteArray loud(2000, '\x7f');
+        QTest::newRow("plain header") << fixtures::WavHeader(silence.size()) + silence;
+        QTest::newRow("LIST chunk before data")
+            << RiffWave({CdFormatChunk(), RiffChunk("LIST", loud), RiffChunk("data", silence)});
+        QTest::newRow("data size past the end of the file")
+            << RiffWave({CdFormatChunk(), RiffChunk("data", silence, 0x7ffff000)});
+        QTest::newRow("headerless") << silence;
+    }
+    void silenceStaysSilent() {
+        QFETCH(QByteArray, file);
+        ScriptedModals modals;
+        QVERIFY(Bind(REAL_ENCODER));
+        QVERIFY(fixtures::WriteBytes("quiet.wav", file));
+        QVERIFY(EncodeWavFile("quiet.wav", Defaults(), false));
+        const fixtures::DecodedMp3 mp3 = fixtures::DecodeMp3("quiet.mp3");
+        QVERIFY(mp3.ok);
+        QVERIFY(mp3.framesPerChannel >= 3 * 44100);
+        int peak = 0;
+        for (const std::int16_t sample : mp3.samples)
+            peak = std::max(peak, std::abs(int(sample)));
+        QVERIFY2(peak <= 16, qPrintable(QString("peak %1").arg(peak)));
+    }
+
+    void percentageCountsTheAudioOnly() {
+        TestWindow window;
+        window.show();
+        ScriptedModals modals;
+        QVERIFY(Bind(FAKE_ok));
+        // Ten chunks of audio behind a chunk as large: the caption goes up by tens.
+        const QByteArray audio(10 * kFakeChunkBytes, 'a');
+        QVERIFY(fixtures::WriteBytes(
+            "tens.wav",
+            RiffWave({CdFormatChunk(), RiffChunk("LIST", audio), RiffChunk("data", audio)})));
+        QStringList captions;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            const QString text = window.bar()->GetPaneText(0);
+            if (captions.isEmpty() || captions.last() != text)
+                captions << text;
+        });
+        sampler.start(0);
+        QString atTheEnd;
+        modals.whileBoxIsUp([&](const QString&) { atTheEnd = window.bar()->GetPaneText(0); });
+        QVERIFY(EncodeWavFile("tens.wav", Defaults(), true));
+        sampler.stop();
+        QStringList expected{"Encoding ... "};
+        for (int percent = 10; percent < 100; percent += 10)
+            expected << QString("Encoding...%1%").arg(percent);
+        QCOMPARE(captions, expected);
+        QCOMPARE(atTheEnd, QString("Encoding...100%"));
+        QCOMPARE(FakeCalls(FAKE_ok).count("encode 2304"), 10);
     }
 
     void wavHeadersThatDeclareOtherAudioAreRefused_data() {
