@@ -94,7 +94,10 @@ void CTrackListDlg::OnRip() {
     }
 
     const int held = std::exchange(m_heldEnd, 0);
-    if (m_closeAfterRip == 1)
+    // A Cancel held during the Rip still cancels: the caller must not go on to encode.
+    if (m_closeAfterRip == 1 && held == platform::IDCANCEL)
+        CDialog::OnCancel();
+    else if (m_closeAfterRip == 1)
         CDialog::OnOK();
     platform::ShowMessageBox(QStringLiteral("Finished Ripping"));
     if (m_closeAfterRip != 1 && held == platform::IDOK)

@@ -29,9 +29,9 @@ public:
     void CloseCd();
 
     // Rips every selected track (at most 25, in list order) into "<name>.wav" in the current
-    // directory, then shows "Finished Ripping"; with m_closeAfterRip 1 it also ends the dialog
-    // with IDOK. While it runs, Rip is refused and OK, Cancel and the close box are held until
-    // it has finished.
+    // directory, then shows "Finished Ripping"; with m_closeAfterRip 1 it also ends the dialog,
+    // with IDCANCEL when Cancel was asked for during the Rip, else with IDOK. While it runs, Rip
+    // is refused and OK, Cancel and the close box are held until it has finished.
     void OnRip();
 
     struct TrackBufferDeleter {

@@ -103,7 +103,7 @@ private slots:
             const fixtures::DecodedMp3 mp3 = fixtures::DecodeMp3(name);
             QVERIFY(mp3.ok);
             QCOMPARE(mp3.bitrateKbps, 128);
-            // The WAV header is encoded too: 11 samples' worth, inside the encoder's padding.
+            // The track's length, within the encoder's delay and padding.
             const double samples = frames * 588.0;
             QVERIFY2(std::abs(double(mp3.framesPerChannel) - samples) < 2400, name);
         }
@@ -155,6 +155,47 @@ private slots:
         QCOMPARE(modals.shown, QStringList{});
         QCOMPARE(drive.closed, std::vector<HCDROM>{drive.handle});
         QVERIFY(!drive.isOpen());
+    }
+
+    void cdToMp3CancelledDuringTheRip_data() {
+        QTest::addColumn<QString>("request");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("close box") << "close";
+    }
+    void cdToMp3CancelledDuringTheRip() {
+        QFETCH(QString, request);
+        ScriptedModals modals;
+        ModalDialogDriver driver;
+        qputenv("VERBENO_ENCODER_LIBRARY", "/nonexistent/libbladeenc.so"); // a binding would say so
+        AcceptSettings(driver);
+        modals.answerFileDialog(m_out + "/track");
+        CTrackListDlg* ripping = nullptr;
+        driver.expect([&](QWidget* shown) {
+            ripping = static_cast<CTrackListDlg*>(shown);
+            ripping->m_trackList->item(0)->setSelected(true);
+            ripping->m_trackList->item(1)->setSelected(true);
+            platform::FindControl<QPushButton>(ripping, res::IDC_RIP)->click();
+            if (ripping->isVisible())
+                ripping->OnOK();
+        });
+        // The request comes while the first track is being ripped.
+        modals.whileBoxIsUp([&](const QString& text) {
+            if (text != "Ripping Track 1")
+                return;
+            if (request == "cancel")
+                platform::FindControl<QPushButton>(ripping, platform::IDCANCEL)->click();
+            else if (request == "escape")
+                QTest::keyClick(ripping, Qt::Key_Escape);
+            else
+                ripping->close();
+        });
+        OnCdToMp3();
+        QCOMPARE(driver.unexpected, QStringList{});
+        // The Rip runs to its end; then nothing is bound and nothing encoded.
+        QCOMPARE(modals.shown,
+                 (QStringList{"Ripping Track 1", "Ripping Track 2", "Finished Ripping"}));
+        QCOMPARE(Files(m_out), (QStringList{"Track 1.wav", "Track 2.wav"}));
     }
 
     void cancelBeforeTheCdIsTouched() {

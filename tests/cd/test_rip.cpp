@@ -394,22 +394,30 @@ private slots:
     }
 
     // --- requests while a Rip runs ------------------------------------------------------
+    // The same whether the dialog stays after a Rip or ends with it (as in CD -> MP3, where
+    // ending with IDOK would go on to encode).
     void requestsDuringARip_data() {
         QTest::addColumn<QString>("request");
         QTest::addColumn<int>("result");
-        QTest::newRow("Rip again") << "rip" << platform::IDOK;
-        QTest::newRow("Cancel") << "cancel" << platform::IDCANCEL;
-        QTest::newRow("OK") << "ok" << platform::IDOK;
-        QTest::newRow("close box") << "close" << platform::IDCANCEL;
-        QTest::newRow("Escape") << "escape" << platform::IDCANCEL;
+        QTest::addColumn<int>("closeAfterRip");
+        for (const int close : {0, 1}) {
+            const char* when = close ? "closing after the Rip" : "staying";
+            QTest::addRow("Rip again, %s", when) << "rip" << platform::IDOK << close;
+            QTest::addRow("Cancel, %s", when) << "cancel" << platform::IDCANCEL << close;
+            QTest::addRow("OK, %s", when) << "ok" << platform::IDOK << close;
+            QTest::addRow("close box, %s", when) << "close" << platform::IDCANCEL << close;
+            QTest::addRow("Escape, %s", when) << "escape" << platform::IDCANCEL << close;
+        }
     }
     void requestsDuringARip() {
         QFETCH(QString, request);
         QFETCH(int, result);
+        QFETCH(int, closeAfterRip);
         ScriptedDrive drive;
         Script(drive, {{false, 26 * 10}, {false, 26}});
         ScriptedModals modals;
         CTrackListDlg dialog;
+        dialog.m_closeAfterRip = closeAfterRip;
         bool stillUpWhenFinished = false;
         modals.whileBoxIsUp([&](const QString& text) {
             if (text == "Finished Ripping")
@@ -446,7 +454,7 @@ private slots:
         intruder.stop();
         dialog.CloseCd();
         QCOMPARE(turns, 1);
-        QVERIFY(stillUpWhenFinished);
+        QCOMPARE(stillUpWhenFinished, closeAfterRip == 0); // else it ends before the box
         QCOMPARE(modals.shown, (QStringList{"Ripping Track 1", "Finished Ripping"}));
         QCOMPARE(dialog.m_rippedFiles, QStringList{"Track 1.wav"});
         QCOMPARE(ReadsOf(drive), 10);
