@@ -1,7 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CSplashScreen.h"
-#include "app/CToolBar.h"
+#include "framework/CToolBar.h"
 #include "platform/ui/LockKeys.h"
 #include "platform/ui/StatusBar.h"
 #include "res/MainToolBar.h"

@@ -2,7 +2,7 @@
 // The main window: the frame with the toolbar docked at the top and the status bar with its
 // message pane and the CAP, NUM and SCRL indicators. It is the window that the jobs report into.
 
-#include "app/CFrameWnd.h"
+#include "framework/CFrameWnd.h"
 
 #include <QTimer>
 

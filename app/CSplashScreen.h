@@ -3,7 +3,7 @@
 // first tick of its 750 ms timer or at the first key or mouse-button press anywhere in the
 // program, which it consumes. At most one exists; it is made on the heap and deletes itself.
 
-#include "app/Message.h"
+#include "framework/Message.h"
 #include "res/Images.h"
 
 #include <QBasicTimer>

@@ -2,12 +2,12 @@
 
 #include "app/CAboutBox.h"
 #include "app/CMainFrame.h"
-#include "app/CSingleDocTemplate.h"
 #include "app/CSplashScreen.h"
 #include "app/CVerbenoDoc.h"
 #include "app/CVerbenoView.h"
 #include "cd/CdCommands.h"
 #include "encoding/WavToMp3Command.h"
+#include "framework/CSingleDocTemplate.h"
 #include "platform/ui/JobGuard.h"
 #include "res/resource.h"
 

@@ -2,7 +2,7 @@
 // The program's application object: its start-up, its command table with the three jobs and
 // About, and its message hook (the splash screen first, then the tickled double click).
 
-#include "app/CWinApp.h"
+#include "framework/CWinApp.h"
 
 class CVerbenoApp : public CWinApp {
     Q_OBJECT

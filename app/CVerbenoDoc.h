@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CDocument.h"
+#include "framework/CDocument.h"
 
 // The program's document: it holds nothing, so Open reads nothing and Save writes nothing.
 class CVerbenoDoc : public CDocument {

@@ -6,8 +6,8 @@
 #include "ModalDialogDriver.h"
 #include "ScriptedModals.h"
 
-#include "app/CDocument.h"
-#include "app/CToolBar.h"
+#include "framework/CDocument.h"
+#include "framework/CToolBar.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/JobGuard.h"
 #include "platform/ui/LockKeys.h"

@@ -1,7 +1,7 @@
-#include "app/CFrameWnd.h"
+#include "framework/CFrameWnd.h"
 
-#include "app/CDocument.h"
-#include "app/CWinApp.h"
+#include "framework/CDocument.h"
+#include "framework/CWinApp.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/JobGuard.h"
 #include "platform/ui/StatusBar.h"

@@ -1,7 +1,7 @@
-#include "app/CWinApp.h"
+#include "framework/CWinApp.h"
 
-#include "app/CDocument.h"
-#include "app/CSingleDocTemplate.h"
+#include "framework/CDocument.h"
+#include "framework/CSingleDocTemplate.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessagePump.h"

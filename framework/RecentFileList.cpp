@@ -1,4 +1,4 @@
-#include "app/RecentFileList.h"
+#include "framework/RecentFileList.h"
 
 #include <QFileInfo>
 #include <QSettings>

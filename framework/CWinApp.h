@@ -4,9 +4,9 @@
 // template, the platform's own commands (New, Open, Exit) and the message hook that sees every
 // input message taken from the queue (PreTranslateMessage).
 
-#include "app/CommandLine.h"
-#include "app/Message.h"
-#include "app/RecentFileList.h"
+#include "framework/CommandLine.h"
+#include "framework/Message.h"
+#include "framework/RecentFileList.h"
 
 #include <QApplication>
 #include <QPointer>

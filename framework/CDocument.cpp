@@ -1,7 +1,7 @@
-#include "app/CDocument.h"
+#include "framework/CDocument.h"
 
-#include "app/CSingleDocTemplate.h"
-#include "app/CWinApp.h"
+#include "framework/CSingleDocTemplate.h"
+#include "framework/CWinApp.h"
 #include "res/resource.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/Message.h"
+#include "framework/Message.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

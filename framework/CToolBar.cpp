@@ -1,6 +1,6 @@
-#include "app/CToolBar.h"
+#include "framework/CToolBar.h"
 
-#include "app/CFrameWnd.h"
+#include "framework/CFrameWnd.h"
 #include "platform/ui/ControlId.h"
 
 #include <QAction>

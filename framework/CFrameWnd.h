@@ -4,7 +4,7 @@
 // application), the title kept as "document - program", the status bar's message pane, and
 // the close that waits for a running job.
 
-#include "app/CSingleDocTemplate.h"
+#include "framework/CSingleDocTemplate.h"
 
 #include <QMainWindow>
 #include <map>

@@ -1,8 +1,8 @@
-#include "app/CSingleDocTemplate.h"
+#include "framework/CSingleDocTemplate.h"
 
-#include "app/CDocument.h"
-#include "app/CFrameWnd.h"
-#include "app/CWinApp.h"
+#include "framework/CDocument.h"
+#include "framework/CFrameWnd.h"
+#include "framework/CWinApp.h"
 #include "platform/ui/FileDialog.h"
 #include "res/StringTable.h"
 
