@@ -40,8 +40,8 @@ CMainFrame::~CMainFrame() {
         qApp->removeEventFilter(this);
 }
 
-int CMainFrame::OnCreate() {
-    if (CFrameWnd::OnCreate() == -1)
+int CMainFrame::OnCreate(int resourceId) {
+    if (CFrameWnd::OnCreate(resourceId) == -1)
         return -1;
 
     m_toolBar = new CToolBar(this);

@@ -23,7 +23,7 @@ public:
     void UpdateIndicators();
 
 protected:
-    int OnCreate() override;
+    int OnCreate(int resourceId) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

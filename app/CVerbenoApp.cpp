@@ -9,12 +9,13 @@
 #include "encoding/WavToMp3Command.h"
 #include "framework/CSingleDocTemplate.h"
 #include "platform/ui/JobGuard.h"
+#include "res/ResourceModule.h"
 #include "res/resource.h"
 
 #include <QWidget>
 #include <cstdio>
 
-CVerbenoApp::CVerbenoApp(int& argc, char** argv) : CWinApp(argc, argv) {}
+CVerbenoApp::CVerbenoApp(int& argc, char** argv) : CWinApp(argc, argv, res::Module()) {}
 
 bool CVerbenoApp::InitInstance() {
     // 1. The splash screen's flag, from a first reading of the command line.

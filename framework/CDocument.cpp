@@ -2,7 +2,7 @@
 
 #include "framework/CSingleDocTemplate.h"
 #include "framework/CWinApp.h"
-#include "res/resource.h"
+#include "framework/Resources.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +76,7 @@ bool CDocument::OnSaveDocument(const QString& path) {
 void CDocument::Serialize(QFile&, bool) {}
 
 bool CDocument::OnCmdMsg(int id) {
-    if (id == res::ID_FILE_SAVE) {
+    if (id == framework::ID_FILE_SAVE) {
         OnFileSave();
         return true;
     }

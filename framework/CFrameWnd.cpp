@@ -2,14 +2,10 @@
 
 #include "framework/CDocument.h"
 #include "framework/CWinApp.h"
+#include "framework/Resources.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/JobGuard.h"
 #include "platform/ui/StatusBar.h"
-#include "res/Accelerators.h"
-#include "res/Images.h"
-#include "res/MainMenu.h"
-#include "res/StringTable.h"
-#include "res/resource.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,22 +18,25 @@ CFrameWnd::~CFrameWnd() = default;
 
 bool CFrameWnd::LoadFrame(int resourceId, CDocument* document,
                           const CSingleDocTemplate::ViewFactory& createView, const QString& title) {
-    m_nIDResource = resourceId;
     m_document = document;
     m_createView = createView;
     m_strTitle = title;
-    if (OnCreate() == -1)
+    if (OnCreate(resourceId) == -1)
         return false;
     OnUpdateFrameTitle();
     return true;
 }
 
-int CFrameWnd::OnCreate() {
-    setWindowIcon(QIcon(QString::fromLatin1(res::kProgramIcon)));
+int CFrameWnd::OnCreate(int resourceId) {
+    const framework::ResourceModule* const resources = framework::GetResourceModule();
+    if (!resources)
+        return -1;
+    if (const QString icon = resources->LoadIcon(resourceId); !icon.isEmpty())
+        setWindowIcon(QIcon(icon));
 
-    for (const res::MenuItem& popup : res::MainMenu()) {
+    for (const framework::MenuItem& popup : resources->LoadMenu(resourceId)) {
         QMenu* const menu = menuBar()->addMenu(popup.text);
-        for (const res::MenuItem& item : popup.items) {
+        for (const framework::MenuItem& item : popup.items) {
             QAction* const action = CommandAction(item.command);
             action->setText(item.text);
             menu->addAction(action);
@@ -46,9 +45,9 @@ int CFrameWnd::OnCreate() {
         // message pane goes back to its idle text once the menu has gone.
         connect(menu, &QMenu::aboutToShow, this, &CFrameWnd::UpdateBarChecks);
         connect(menu, &QMenu::aboutToHide, this,
-                [this] { SetMessageText(res::LoadString(res::AFX_IDS_IDLEMESSAGE)); });
+                [this] { SetMessageText(framework::LoadString(framework::AFX_IDS_IDLEMESSAGE)); });
     }
-    for (const res::Accelerator& accelerator : res::MainAccelerators()) {
+    for (const framework::Accelerator& accelerator : resources->LoadAccelerators(resourceId)) {
         QAction* const action = CommandAction(accelerator.command);
         action->setShortcuts(action->shortcuts() << QKeySequence(accelerator.keys));
         addAction(action); // active while the frame is, with or without a menu item
@@ -68,11 +67,11 @@ QAction* CFrameWnd::CommandAction(int id) {
         return found->second;
     auto* const action = new QAction(this);
     action->setData(id);
-    const QStringList texts = res::LoadString(id).split(QLatin1Char('\n'));
+    const QStringList texts = framework::LoadString(id).split(QLatin1Char('\n'));
     action->setStatusTip(texts.value(0));
     action->setToolTip(texts.value(1));
     action->setIconVisibleInMenu(false);
-    if (id == res::ID_VIEW_TOOLBAR || id == res::ID_VIEW_STATUS_BAR)
+    if (id == framework::ID_VIEW_TOOLBAR || id == framework::ID_VIEW_STATUS_BAR)
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     m_actions.emplace(id, action);
@@ -92,7 +91,7 @@ void CFrameWnd::OnCommand(int id) {
 }
 
 bool CFrameWnd::OnCmdMsg(int id) {
-    if (id == res::ID_VIEW_TOOLBAR || id == res::ID_VIEW_STATUS_BAR) {
+    if (id == framework::ID_VIEW_TOOLBAR || id == framework::ID_VIEW_STATUS_BAR) {
         OnBarCheck(id);
         return true;
     }
@@ -107,7 +106,7 @@ void CFrameWnd::OnBarCheck(int barId) {
 }
 
 void CFrameWnd::UpdateBarChecks() {
-    for (const int id : {res::ID_VIEW_TOOLBAR, res::ID_VIEW_STATUS_BAR}) {
+    for (const int id : {framework::ID_VIEW_TOOLBAR, framework::ID_VIEW_STATUS_BAR}) {
         if (const auto found = m_actions.find(id); found != m_actions.end()) {
             const QWidget* const bar = platform::FindControl(this, id);
             found->second->setChecked(bar && !bar->isHidden());
@@ -139,7 +138,7 @@ bool CFrameWnd::event(QEvent* event) {
     // bar of a running job with them.
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-        SetMessageText(tip.isEmpty() ? res::LoadString(res::AFX_IDS_IDLEMESSAGE) : tip);
+        SetMessageText(tip.isEmpty() ? framework::LoadString(framework::AFX_IDS_IDLEMESSAGE) : tip);
         return true;
     }
     return QMainWindow::event(event);

@@ -1,6 +1,6 @@
 #pragma once
-// The frame of a single-document window: menu bar, accelerators and icon from the template's
-// resources, one action per command number, the routing of commands (document, frame,
+// The frame of a single-document window: menu bar, accelerators and icon from the resources
+// that the template names, one action per command number, the routing of commands (document, frame,
 // application), the title kept as "document - program", the status bar's message pane, and
 // the close that waits for a running job.
 
@@ -18,7 +18,8 @@ public:
     CFrameWnd();
     ~CFrameWnd() override;
 
-    // Creates the window's contents for `document`: OnCreate, then the first title. False when
+    // Creates the window's contents for `document`: OnCreate with the menu, accelerators and icon
+    // of number `resourceId` in the program's resources, then the first title. False when
     // OnCreate fails; the frame is then of no use.
     bool LoadFrame(int resourceId, CDocument* document,
                    const CSingleDocTemplate::ViewFactory& createView, const QString& title);
@@ -46,8 +47,8 @@ signals:
     void commandIssued(int id);
 
 protected:
-    // Menu, accelerators, icon and view. 0 to go on, -1 to fail.
-    virtual int OnCreate();
+    // Menu, accelerators, icon (those of `resourceId`) and view. 0 to go on, -1 to fail.
+    virtual int OnCreate(int resourceId);
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // No Qt menu for hiding bars: the View menu does that.
@@ -56,7 +57,6 @@ protected:
 private:
     void OnBarCheck(int barId);
 
-    int m_nIDResource = 0;
     CDocument* m_document = nullptr;
     CSingleDocTemplate::ViewFactory m_createView;
     QString m_strTitle; // the program's part of the title

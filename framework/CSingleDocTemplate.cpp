@@ -3,8 +3,8 @@
 #include "framework/CDocument.h"
 #include "framework/CFrameWnd.h"
 #include "framework/CWinApp.h"
+#include "framework/Resources.h"
 #include "platform/ui/FileDialog.h"
-#include "res/StringTable.h"
 
 CSingleDocTemplate::CSingleDocTemplate(int resourceId, DocumentFactory createDocument,
                                        FrameFactory createFrame, ViewFactory createView)
@@ -14,7 +14,7 @@ CSingleDocTemplate::CSingleDocTemplate(int resourceId, DocumentFactory createDoc
 CSingleDocTemplate::~CSingleDocTemplate() = default;
 
 QString CSingleDocTemplate::GetDocString(DocStringIndex index) const {
-    return res::LoadString(m_nIDResource).split(QLatin1Char('\n')).value(index);
+    return framework::LoadString(m_nIDResource).split(QLatin1Char('\n')).value(index);
 }
 
 void CSingleDocTemplate::SetDefaultTitle(CDocument& document) const {

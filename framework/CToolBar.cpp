@@ -20,7 +20,7 @@ bool CToolBar::CreateEx(int id) {
     return true;
 }
 
-bool CToolBar::LoadToolBar(const res::ToolBarResource& resource, CFrameWnd& frame) {
+bool CToolBar::LoadToolBar(const framework::ToolBarResource& resource, CFrameWnd& frame) {
     setIconSize(resource.buttonSize);
     QPixmap strip(resource.bitmap);
     if (!strip.isNull()) {

@@ -2,7 +2,7 @@
 // A toolbar of fixed-size image buttons cut from one strip: flat, with a gripper, tool tips and
 // prompts in the frame's status bar, dockable at any edge of the frame or floating.
 
-#include "res/MainToolBar.h"
+#include "framework/Resources.h"
 
 #include <QToolBar>
 
@@ -17,7 +17,7 @@ public:
     bool CreateEx(int id);
     // One button per command of `resource`, with the frame's action for that command; its
     // image is the matching slice of the strip (none when the strip cannot be loaded).
-    bool LoadToolBar(const res::ToolBarResource& resource, CFrameWnd& frame);
+    bool LoadToolBar(const framework::ToolBarResource& resource, CFrameWnd& frame);
     void EnableDocking(Qt::ToolBarAreas areas) { setAllowedAreas(areas); }
 
 protected:

@@ -2,11 +2,10 @@
 
 #include "framework/CDocument.h"
 #include "framework/CSingleDocTemplate.h"
+#include "framework/Resources.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessagePump.h"
-#include "res/StringTable.h"
-#include "res/resource.h"
 
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -22,9 +21,11 @@ const QString kSettingsSection = QStringLiteral("Settings");
 const QString kPreviewPages = QStringLiteral("PreviewPages");
 } // namespace
 
-CWinApp::CWinApp(int& argc, char** argv) : QApplication(argc, argv) {
+CWinApp::CWinApp(int& argc, char** argv, const framework::ResourceModule& resources)
+    : QApplication(argc, argv) {
+    framework::SetResourceModule(&resources);
     // No name of its own: the program is called by its title in the string table.
-    setApplicationName(res::LoadString(res::AFX_IDS_APP_TITLE));
+    setApplicationName(framework::LoadString(framework::AFX_IDS_APP_TITLE));
     setApplicationVersion(QStringLiteral(VERBENO_VERSION));
     m_commandLine = arguments();
 }
@@ -109,13 +110,13 @@ void CWinApp::AddDocTemplate(std::unique_ptr<CSingleDocTemplate> docTemplate) {
 
 bool CWinApp::OnCmdMsg(int id) {
     switch (id) {
-    case res::ID_FILE_NEW:
+    case framework::ID_FILE_NEW:
         OnFileNew();
         return true;
-    case res::ID_FILE_OPEN:
+    case framework::ID_FILE_OPEN:
         OnFileOpen();
         return true;
-    case res::ID_APP_EXIT:
+    case framework::ID_APP_EXIT:
         OnAppExit();
         return true;
     default:

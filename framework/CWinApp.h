@@ -18,11 +18,16 @@
 class CDocument;
 class CSingleDocTemplate;
 class QSettings;
+namespace framework {
+class ResourceModule;
+}
 
 class CWinApp : public QApplication {
     Q_OBJECT
 public:
-    CWinApp(int& argc, char** argv);
+    // `resources` (which must outlive the application) is where the framework finds the
+    // program's strings, menus, accelerators and icons.
+    CWinApp(int& argc, char** argv, const framework::ResourceModule& resources);
     ~CWinApp() override;
 
     // The application object, or nullptr while none of this kind exists.

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QKeyCombination>
+#include "framework/Resources.h"
+
 #include <vector>
 
 namespace res {
 
-struct Accelerator {
-    QKeyCombination keys;
-    int command = 0;
-};
+using framework::Accelerator;
 
 // Accelerator table 128 of the main window. Every entry is a key with its modifiers.
 const std::vector<Accelerator>& MainAccelerators();

@@ -1,5 +1,8 @@
 #pragma once
-// The numbers of the resource script: commands, strings, dialogs, controls, images.
+// The numbers of the resource script: commands, strings, dialogs, controls, images. The
+// framework's own numbers are the framework's; the script uses them as they are.
+
+#include "framework/Resources.h"
 
 namespace res {
 
@@ -15,9 +18,9 @@ constexpr int IDB_SPLASH = 184;
 constexpr int ID_ENCODE_WAV_TO_MP3 = 32771;
 constexpr int ID_RIP_CD_TO_WAV = 32772;
 constexpr int ID_RIP_CD_TO_MP3 = 32773;
-constexpr int ID_FILE_NEW = 57600;
-constexpr int ID_FILE_OPEN = 57601;
-constexpr int ID_FILE_SAVE = 57603;
+using framework::ID_FILE_NEW;
+using framework::ID_FILE_OPEN;
+using framework::ID_FILE_SAVE;
 constexpr int ID_FILE_MRU_FIRST = 57616;
 constexpr int ID_FILE_MRU_LAST = 57631;
 constexpr int ID_EDIT_COPY = 57634;
@@ -25,15 +28,15 @@ constexpr int ID_EDIT_CUT = 57635;
 constexpr int ID_EDIT_PASTE = 57637;
 constexpr int ID_EDIT_UNDO = 57643;
 constexpr int ID_APP_ABOUT = 57664;
-constexpr int ID_APP_EXIT = 57665;
+using framework::ID_APP_EXIT;
 constexpr int ID_NEXT_PANE = 57680;
 constexpr int ID_PREV_PANE = 57681;
-constexpr int ID_VIEW_TOOLBAR = 59392;
-constexpr int ID_VIEW_STATUS_BAR = 59393;
+using framework::ID_VIEW_STATUS_BAR;
+using framework::ID_VIEW_TOOLBAR;
 
 // Windows
-constexpr int AFX_IDW_TOOLBAR = 59392;
-constexpr int AFX_IDW_STATUS_BAR = 59393;
+using framework::AFX_IDW_STATUS_BAR;
+using framework::AFX_IDW_TOOLBAR;
 
 // Status-bar indicators
 constexpr int ID_SEPARATOR = 0;
@@ -42,8 +45,8 @@ constexpr int ID_INDICATOR_NUM = 59138;
 constexpr int ID_INDICATOR_SCRL = 59139;
 
 // Strings
-constexpr int AFX_IDS_APP_TITLE = 57344;
-constexpr int AFX_IDS_IDLEMESSAGE = 57345;
+using framework::AFX_IDS_APP_TITLE;
+using framework::AFX_IDS_IDLEMESSAGE;
 
 // Controls of the encoder settings dialog
 constexpr int IDC_COPYRIGHT = 1000;
