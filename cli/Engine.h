@@ -1,0 +1,60 @@
+#pragma once
+// The engines as the command-line jobs use them: every job polls StopRequested() once per
+// chunk, reports its progress in bytes of CD audio, and leaves nothing half-made behind.
+
+#include "encoding/EncoderSettings.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace cli {
+
+enum class Outcome { Made, Failed, Stopped };
+
+struct JobResult {
+    Outcome outcome = Outcome::Made;
+    QString message; // why it failed, or what became of a stopped job's output
+};
+
+using ProgressReport = std::function<void(std::uint64_t doneBytes, std::uint64_t totalBytes)>;
+
+// Binds the encoder library as the window does; the reason it failed, or nothing.
+std::optional<QString> BindEncoder();
+
+// Encodes `input` into its MP3 file beside it. An output that fails or is stopped midway is
+// removed.
+JobResult EncodeFile(const QString& input, const EncoderSettings& settings,
+                     const ProgressReport& progress);
+
+struct DiscTrack {
+    QString name;                // "Track 3", "Data Track"
+    std::uint32_t start = 0;     // first frame
+    std::uint32_t length = 0;    // frames, as the track list shows it
+    std::uint32_t ripLength = 0; // frames up to the next track, as a rip reads them
+    bool isData = false;
+    QString title;     // from CD-Text, when the disc has it
+    QString performer; // from CD-Text, when the disc has it
+};
+
+// The first drive, open, and its track list.
+class Disc {
+public:
+    virtual ~Disc() = default;
+    virtual const std::vector<DiscTrack>& tracks() const = 0;
+    // Rips `track` into `path`. A chunk that fails every attempt goes to `chunkFailed` with
+    // the window's text and is skipped; a file that fails or is stopped midway is removed.
+    virtual JobResult rip(const DiscTrack& track, const QString& path,
+                          const ProgressReport& progress,
+                          const std::function<void(const QString&)>& chunkFailed) = 0;
+};
+
+// Opens the first drive and reads its table of contents; the window's text when that fails
+// ("Could not get handle to CD", "Error reading TOC").
+std::variant<std::unique_ptr<Disc>, QString> OpenDisc();
+
+} // namespace cli

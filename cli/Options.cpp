@@ -1,0 +1,297 @@
+#include "cli/Options.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <array>
+
+namespace cli {
+
+namespace {
+
+constexpr std::array<int, 14> kBitrates = {32,  40,  48,  56,  64,  80,  96,
+                                           112, 128, 160, 192, 224, 256, 320};
+
+// Options that only the command-line jobs know; any of them on its own is a usage error
+// rather than an argument for the window.
+const QStringList kJobOnlyOptions = {
+    QStringLiteral("encode"),   QStringLiteral("tracks"),  QStringLiteral("rip"),
+    QStringLiteral("out"),      QStringLiteral("mp3"),     QStringLiteral("bitrate"),
+    QStringLiteral("mode"),     QStringLiteral("crc"),     QStringLiteral("copyright"),
+    QStringLiteral("original"), QStringLiteral("private"), QStringLiteral("jobs"),
+    QStringLiteral("quiet"),    QStringLiteral("help"),    QStringLiteral("version")};
+
+const QStringList kEncoderOptions = {QStringLiteral("bitrate"),  QStringLiteral("mode"),
+                                     QStringLiteral("crc"),      QStringLiteral("copyright"),
+                                     QStringLiteral("original"), QStringLiteral("private")};
+
+// "--name" or "--name=value" -> "name"; anything else -> empty.
+QString LongOptionName(const QString& argument) {
+    if (!argument.startsWith(QLatin1String("--")) || argument.size() == 2)
+        return {};
+    return argument.mid(2).section(QLatin1Char('='), 0, 0);
+}
+
+QString AbsoluteDevice(const QString& device) {
+    // The CD commands change the current directory, so a relative name would stop working.
+    return QFileInfo(device).absoluteFilePath();
+}
+
+UsageError NotWith(const QString& option, const QString& command) {
+    return {QStringLiteral("--%1 does not go with --%2").arg(option, command)};
+}
+
+} // namespace
+
+bool IsCommandLineJob(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--"))
+            return false;
+        if (argument == QLatin1String("-h") || argument == QLatin1String("-?") ||
+            argument == QLatin1String("-v"))
+            return true;
+        if (kJobOnlyOptions.contains(LongOptionName(argument)))
+            return true;
+        if (argument == QLatin1String("--device"))
+            ++i; // its value is a path, whatever it looks like
+    }
+    return false;
+}
+
+std::variant<WindowArguments, UsageError> SplitWindowArguments(const QStringList& arguments) {
+    WindowArguments window;
+    for (int i = 0; i < static_cast<int>(arguments.size()); ++i) {
+        const QString& argument = arguments[i];
+        QString value;
+        if (i > 0 && argument == QLatin1String("--device")) {
+            if (i + 1 >= arguments.size())
+                return UsageError{QStringLiteral("--device needs a drive or a disc image")};
+            value = arguments[++i];
+        } else if (i > 0 && argument.startsWith(QLatin1String("--device="))) {
+            value = argument.mid(9);
+        } else {
+            window.kept.push_back(i);
+            continue;
+        }
+        if (value.isEmpty())
+            return UsageError{QStringLiteral("--device needs a drive or a disc image")};
+        window.device = AbsoluteDevice(value);
+    }
+    return window;
+}
+
+std::variant<Options, UsageError> ParseOptions(const QStringList& arguments, int defaultJobs) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    const QCommandLineOption help(
+        QStringList{QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption encode(QStringLiteral("encode"));
+    const QCommandLineOption tracks(QStringLiteral("tracks"));
+    const QCommandLineOption rip(QStringLiteral("rip"), QString(), QStringLiteral("TRACKS"));
+    const QCommandLineOption device(QStringLiteral("device"), QString(), QStringLiteral("PATH"));
+    const QCommandLineOption out(QStringLiteral("out"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption mp3(QStringLiteral("mp3"));
+    const QCommandLineOption bitrate(QStringLiteral("bitrate"), QString(), QStringLiteral("KBITS"));
+    const QCommandLineOption mode(QStringLiteral("mode"), QString(), QStringLiteral("MODE"));
+    const QCommandLineOption crc(QStringLiteral("crc"));
+    const QCommandLineOption copyright(QStringLiteral("copyright"));
+    const QCommandLineOption original(QStringLiteral("original"));
+    const QCommandLineOption privateBit(QStringLiteral("private"));
+    const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"));
+    parser.addOptions({help, version, encode, tracks, rip, device, out, mp3, bitrate, mode, crc,
+                       copyright, original, privateBit, jobs, quiet});
+    parser.addPositionalArgument(QStringLiteral("FILE"), QString(), QStringLiteral("FILE..."));
+
+    if (!parser.parse(arguments)) {
+        // Qt's texts end with a full stop; the reason is one line without one.
+        QString reason = parser.errorText();
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        return UsageError{reason};
+    }
+
+    Options options;
+    if (parser.isSet(help)) {
+        options.command = Command::Help;
+        return options;
+    }
+    if (parser.isSet(version)) {
+        options.command = Command::Version;
+        return options;
+    }
+
+    const int commands =
+        int(parser.isSet(encode)) + int(parser.isSet(tracks)) + int(parser.isSet(rip));
+    if (commands != 1) {
+        return UsageError{commands == 0
+                              ? QStringLiteral("say what to do: --encode, --tracks or --rip")
+                              : QStringLiteral("only one of --encode, --tracks and --rip")};
+    }
+    const QString commandName = parser.isSet(encode)   ? QStringLiteral("encode")
+                                : parser.isSet(tracks) ? QStringLiteral("tracks")
+                                                       : QStringLiteral("rip");
+    options.command = parser.isSet(encode)   ? Command::Encode
+                      : parser.isSet(tracks) ? Command::Tracks
+                                             : Command::Rip;
+
+    // What each command takes, as the usage lists it.
+    QStringList allowed;
+    switch (options.command) {
+    case Command::Encode:
+        allowed = kEncoderOptions + QStringList{QStringLiteral("jobs"), QStringLiteral("quiet")};
+        break;
+    case Command::Tracks:
+        allowed = {QStringLiteral("device")};
+        break;
+    default:
+        allowed = {QStringLiteral("device"), QStringLiteral("out"), QStringLiteral("mp3"),
+                   QStringLiteral("jobs"), QStringLiteral("quiet")};
+        if (parser.isSet(mp3))
+            allowed += kEncoderOptions;
+        break;
+    }
+    for (const QString& name : parser.optionNames()) {
+        if (name == commandName || allowed.contains(name))
+            continue;
+        if (options.command == Command::Rip && kEncoderOptions.contains(name))
+            return UsageError{QStringLiteral("--%1 goes with --mp3").arg(name)};
+        return NotWith(name, commandName);
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (options.command == Command::Encode) {
+        if (positional.isEmpty())
+            return UsageError{QStringLiteral("--encode needs at least one FILE")};
+        options.files = positional;
+    } else if (!positional.isEmpty()) {
+        return UsageError{
+            QStringLiteral("--%1 takes no FILE: '%2'").arg(commandName, positional.front())};
+    }
+
+    options.settings.bitrateIndex = 8; // 128 kbit/s
+    options.settings.channelIndex = 2; // stereo
+    if (parser.isSet(bitrate)) {
+        const QString value = parser.value(bitrate);
+        bool isNumber = false;
+        const int kbits = value.toInt(&isNumber);
+        const auto it = std::find(kBitrates.begin(), kBitrates.end(), kbits);
+        if (!isNumber || it == kBitrates.end()) {
+            return UsageError{
+                QStringLiteral("--bitrate %1: not one of 32 40 48 56 64 80 96 112 128 160 192 "
+                               "224 256 320")
+                    .arg(value)};
+        }
+        options.settings.bitrateIndex = static_cast<std::int32_t>(it - kBitrates.begin());
+    }
+    if (parser.isSet(mode)) {
+        const QString value = parser.value(mode);
+        if (value == QLatin1String("mono"))
+            options.settings.channelIndex = 0;
+        else if (value == QLatin1String("dual"))
+            options.settings.channelIndex = 1;
+        else if (value == QLatin1String("stereo"))
+            options.settings.channelIndex = 2;
+        else
+            return UsageError{QStringLiteral("--mode %1: not stereo, dual or mono").arg(value)};
+    }
+    options.settings.crcFlag = parser.isSet(crc) ? 1 : 0;
+    options.settings.copyrightFlag = parser.isSet(copyright) ? 1 : 0;
+    options.settings.originalFlag = parser.isSet(original) ? 1 : 0;
+    options.settings.privateFlag = parser.isSet(privateBit) ? 1 : 0;
+
+    options.jobs = defaultJobs > 0 ? defaultJobs : 1;
+    if (parser.isSet(jobs)) {
+        const QString value = parser.value(jobs);
+        bool isNumber = false;
+        const int n = value.toInt(&isNumber);
+        if (!isNumber || n < 1)
+            return UsageError{QStringLiteral("--jobs %1: not a number from 1 up").arg(value)};
+        options.jobs = n;
+    }
+    options.quiet = parser.isSet(quiet);
+    options.mp3 = parser.isSet(mp3);
+
+    if (parser.isSet(device)) {
+        if (parser.value(device).isEmpty())
+            return UsageError{QStringLiteral("--device needs a drive or a disc image")};
+        options.device = AbsoluteDevice(parser.value(device));
+    }
+    if (parser.isSet(out)) {
+        if (parser.value(out).isEmpty())
+            return UsageError{QStringLiteral("--out needs a folder")};
+        options.outDir = parser.value(out);
+    }
+    if (options.command == Command::Rip) {
+        QString error;
+        const std::optional<TrackSelection> selection =
+            TrackSelection::Parse(parser.value(rip), &error);
+        if (!selection)
+            return UsageError{QStringLiteral("--rip %1: %2").arg(parser.value(rip), error)};
+        options.tracks = *selection;
+    }
+    return options;
+}
+
+QString VersionText() {
+    return QStringLiteral("Verbeno %1\n").arg(QStringLiteral(VERBENO_VERSION));
+}
+
+QString HelpText() {
+    return QStringLiteral(
+        "Usage: verbeno [--device PATH] [FILE]\n"
+        "       verbeno --encode [ENCODER OPTIONS] [--jobs N] [--quiet] FILE...\n"
+        "       verbeno --tracks [--device PATH]\n"
+        "       verbeno --rip TRACKS [--device PATH] [--out DIR] [--mp3 [ENCODER OPTIONS]]\n"
+        "                     [--jobs N] [--quiet]\n"
+        "       verbeno --help | --version\n"
+        "Encodes WAV files to MP3 and rips audio CDs.\n"
+        "\n"
+        "Without --encode, --tracks or --rip, Verbeno opens its window (FILE, if given, is\n"
+        "opened as the document). Its jobs show their progress in the status bar; press Esc\n"
+        "to stop one.\n"
+        "\n"
+        "Commands:\n"
+        "  --encode FILE...     Encode each FILE into an MP3 file beside it (x.wav -> x.mp3).\n"
+        "  --tracks             List the tracks of the disc: position, name, first frame,\n"
+        "                       length in frames and as m:ss, audio or data.\n"
+        "  --rip TRACKS         Rip the tracks into WAV files named as the list names them\n"
+        "                       (\"Track 3.wav\").\n"
+        "  -h, --help           Show this help.\n"
+        "  -v, --version        Show the version.\n"
+        "\n"
+        "Options:\n"
+        "  --device PATH        The CD drive or disc image (.cue, .toc, .nrg) to use; wins\n"
+        "                       over VERBENO_CD_DEVICE. Also for the window.\n"
+        "  --out DIR            Where --rip writes its files (default: the current folder).\n"
+        "  --mp3                Encode each ripped track into an MP3 file and remove its WAV\n"
+        "                       file; a track is encoded while the next one is ripped.\n"
+        "  --jobs N             Encode up to N files at once (default: the number of cores).\n"
+        "  --quiet              Show no progress. Progress shows only when standard error is\n"
+        "                       a terminal.\n"
+        "\n"
+        "ENCODER OPTIONS:\n"
+        "  --bitrate KBITS      32 40 48 56 64 80 96 112 128 160 192 224 256 320 (default 128)\n"
+        "  --mode MODE          stereo (default), dual or mono\n"
+        "  --crc                Protect every frame with a checksum.\n"
+        "  --copyright          Mark the MP3 file as copyrighted.\n"
+        "  --original           Mark the MP3 file as an original.\n"
+        "  --private            Set the private bit of every frame.\n"
+        "\n"
+        "TRACKS: all (every audio track), or positions in the track list counted from 1:\n"
+        "  3, 1,3 or 2-5,7. A data track is ripped when its position is named.\n"
+        "\n"
+        "Environment:\n"
+        "  VERBENO_CD_DEVICE        The CD drive or disc image to use.\n"
+        "  VERBENO_ENCODER_LIBRARY  The encoder library file to load instead of the program's.\n"
+        "\n"
+        "Exit status: 0 when every output was made; 1 when any failed (the others are still\n"
+        "made); 2 for a usage error; 130 when stopped by Ctrl+C (SIGINT); 143 when stopped by\n"
+        "SIGTERM. Failures are reported on standard error as \"FILE: message\"; an output that\n"
+        "fails or is stopped midway is removed. See verbeno(1).\n");
+}
+
+} // namespace cli

@@ -1,0 +1,36 @@
+// --tracks: the disc's track list as the track list dialog has it, one line per track.
+
+#include "cli/Engine.h"
+#include "cli/Jobs.h"
+#include "cli/ProgressDisplay.h"
+
+#include <cstdio>
+
+namespace cli {
+
+QString FormatTrackLine(int position, const DiscTrack& track) {
+    const std::uint32_t seconds = track.length / 75;
+    QString line = QString::asprintf("%2d  %-10s  %7u  %7u  %3u:%02u  %s", position,
+                                     track.name.toLatin1().constData(), track.start, track.length,
+                                     seconds / 60, seconds % 60, track.isData ? "data" : "audio");
+    if (!track.title.isEmpty() || !track.performer.isEmpty())
+        line += QStringLiteral("  %1 / %2").arg(track.title, track.performer);
+    return line;
+}
+
+int RunTracks(const Options&, ProgressDisplay& display) {
+    std::variant<std::unique_ptr<Disc>, QString> opened = OpenDisc();
+    if (const QString* failure = std::get_if<QString>(&opened)) {
+        display.report(*failure);
+        return 1;
+    }
+    const Disc& disc = *std::get<std::unique_ptr<Disc>>(opened);
+    QByteArray text;
+    int position = 1;
+    for (const DiscTrack& track : disc.tracks())
+        text += FormatTrackLine(position++, track).toUtf8() + '\n';
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace cli
