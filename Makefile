@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build build-asan run test test-plain test-asan bench format clean
+.PHONY: all deps build build-asan run test test-plain test-asan bench package format clean
 
 all: build
 
@@ -33,6 +33,10 @@ test: test-plain test-asan
 bench: build
 	cmake --build $(BUILD) -j$(JOBS) --target benchmarks
 	tools/run-benchmarks.sh $(BUILD)
+
+package: build
+	cmake --build $(BUILD) --target package
+	cp $(BUILD)/verbeno_*_amd64.deb .
 
 format:
 	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
