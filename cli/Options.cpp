@@ -3,14 +3,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <array>
 
 namespace cli {
 
 namespace {
 
-constexpr std::array<int, 14> kBitrates = {32,  40,  48,  56,  64,  80,  96,
-                                           112, 128, 160, 192, 224, 256, 320};
+constexpr int kBitrateCount = 14;
 
 // Options that only the command-line jobs know; any of them on its own is a usage error
 // rather than an argument for the window.
@@ -178,14 +176,16 @@ std::variant<Options, UsageError> ParseOptions(const QStringList& arguments, int
         const QString value = parser.value(bitrate);
         bool isNumber = false;
         const int kbits = value.toInt(&isNumber);
-        const auto it = std::find(kBitrates.begin(), kBitrates.end(), kbits);
-        if (!isNumber || it == kBitrates.end()) {
+        int index = 0;
+        while (index < kBitrateCount && BitrateFromIndex(index) != kbits)
+            ++index;
+        if (!isNumber || index == kBitrateCount) {
             return UsageError{
                 QStringLiteral("--bitrate %1: not one of 32 40 48 56 64 80 96 112 128 160 192 "
                                "224 256 320")
                     .arg(value)};
         }
-        options.settings.bitrateIndex = static_cast<std::int32_t>(it - kBitrates.begin());
+        options.settings.bitrateIndex = index;
     }
     if (parser.isSet(mode)) {
         const QString value = parser.value(mode);

@@ -29,8 +29,12 @@ for file in usr/bin/verbeno usr/lib/verbeno/libakrip.so usr/lib/verbeno/libblade
     [[ -f $root/$file ]] || fail "the package lacks $file"
 done
 # The program finds its libraries beside itself in the package, never in the build tree.
-runpath=$(readelf -d "$root/usr/bin/verbeno" | grep -E 'RUNPATH|RPATH' || true)
-[[ $runpath == *'[$ORIGIN/../lib/verbeno]'* ]] || fail "RUNPATH: $runpath"
+runpath=$(readelf -d "$root/usr/bin/verbeno" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
+[[ ":$runpath:" == *':$ORIGIN/../lib/verbeno:'* ]] || fail "RUNPATH: $runpath"
+IFS=: read -ra entries <<<"$runpath"
+for entry in "${entries[@]}"; do
+    [[ $entry == '$ORIGIN'* ]] || fail "RUNPATH entry outside the package: '$entry'"
+done
 grep -q "$build" "$root/usr/bin/verbeno" && fail "the program names the build tree"
 zcat "$root/usr/share/man/man1/verbeno.1.gz" | grep -q '^\.TH VERBENO 1' || fail "manual page"
 
