@@ -23,6 +23,8 @@ constexpr uint8_t kDataTrackBit = 4;
 constexpr uint32_t kSessionGapFrames = 11250;
 // Track numbers of a disc run from 1 to 99.
 constexpr int kMaxTrackNumber = 99;
+// The last frame a disc can address: 99:59:74, less the 150 frames before LBA 0.
+constexpr uint32_t kMaxLeadOut = (99 * 60 + 59) * 75 + 74 - 150;
 
 } // namespace
 
@@ -168,8 +170,21 @@ bool CTrackListDlg::OnInitDialog() {
 
 bool CTrackListDlg::TocIsUsable() const {
     // The copy holds 100 descriptors: at most 99 tracks and the lead-out after them.
-    return m_toc.firstTrack >= 1 && m_toc.lastTrack <= kMaxTrackNumber &&
-           m_toc.firstTrack <= m_toc.lastTrack;
+    if (m_toc.firstTrack < 1 || m_toc.lastTrack > kMaxTrackNumber ||
+        m_toc.firstTrack > m_toc.lastTrack)
+        return false;
+    // Lengths are differences of addresses: they must rise strictly up to a lead-out that a
+    // disc can hold, or a length wraps around to billions of frames.
+    const int count = m_toc.lastTrack - m_toc.firstTrack + 1;
+    uint32_t previous = 0;
+    for (int p = 0; p <= count; ++p) {
+        uint32_t address = 0;
+        ReadBigEndian32(address, m_toc.tracks[p].addr);
+        if (p > 0 && address <= previous)
+            return false;
+        previous = address;
+    }
+    return previous <= kMaxLeadOut;
 }
 
 void CTrackListDlg::FillTrackTable() {

@@ -29,13 +29,13 @@ using testing_support::ScriptedTrack;
 namespace {
 
 // A disc from one letter per track, 'A' audio or 'D' data, each track a little longer than the
-// one before so that every length is its own and addresses use three bytes.
+// one before so that every length is its own, and 99 tracks still end before 99:59:74.
 std::vector<ScriptedTrack> Tracks(const QString& kinds, uint32_t* leadOut) {
     std::vector<ScriptedTrack> tracks;
     uint32_t start = 0;
     for (int p = 0; p < kinds.size(); ++p) {
         tracks.push_back({start, kinds[p] == 'D'});
-        start += 13000 + 997 * static_cast<uint32_t>(p);
+        start += 1500 + 53 * static_cast<uint32_t>(p);
     }
     *leadOut = start;
     return tracks;
@@ -261,7 +261,8 @@ private slots:
         drive.handle = handle;
         drive.readTocStatus = tocStatus;
         uint32_t leadOut = 0;
-        drive.toc = MakeToc(1, Tracks("AAA", &leadOut), leadOut);
+        const std::vector<ScriptedTrack> tracks = Tracks("AAA", &leadOut);
+        drive.toc = MakeToc(1, tracks, leadOut);
         if (tocFirst >= 0) {
             drive.toc.firstTrack = static_cast<uint8_t>(tocFirst);
             drive.toc.lastTrack = static_cast<uint8_t>(tocLast);
@@ -294,10 +295,52 @@ private slots:
         QVERIFY(!drive.isOpen());
     }
 
+    // A table whose addresses do not rise strictly to a lead-out within 99:59:74 is refused
+    // like an unreadable one; the limits themselves are accepted.
+    void tablesThatLie_data() {
+        QTest::addColumn<QList<uint>>("addresses"); // the tracks, then the lead-out
+        QTest::addColumn<bool>("sound");
+        QTest::newRow("addresses fall") << QList<uint>{0, 20000, 15000, 40000} << false;
+        QTest::newRow("two tracks at one address") << QList<uint>{0, 20000, 20000, 40000} << false;
+        QTest::newRow("a track past the lead-out") << QList<uint>{0, 20000, 50000, 40000} << false;
+        QTest::newRow("a track at the lead-out") << QList<uint>{0, 20000, 40000, 40000} << false;
+        QTest::newRow("a track without an address (-150)")
+            << QList<uint>{0, 4294967146u, 40000} << false;
+        QTest::newRow("lead-out at 0") << QList<uint>{0, 0} << false;
+        QTest::newRow("lead-out past 99:59:74") << QList<uint>{0, 20000, 449850} << false;
+        QTest::newRow("lead-out at 99:59:74") << QList<uint>{0, 20000, 449849} << true;
+        QTest::newRow("one frame per track") << QList<uint>{0, 1, 2, 3} << true;
+    }
+    void tablesThatLie() {
+        QFETCH(QList<uint>, addresses);
+        QFETCH(bool, sound);
+        ScriptedDrive drive;
+        std::vector<ScriptedTrack> tracks;
+        for (int p = 0; p + 1 < addresses.size(); ++p)
+            tracks.push_back({addresses[p], false});
+        drive.toc = MakeToc(1, tracks, addresses.last());
+        ScriptedModals modals;
+        CTrackListDlg dialog;
+        int items = -1;
+        QCOMPARE(Run(dialog, platform::IDCANCEL,
+                     [&](CTrackListDlg& dlg) { items = dlg.m_trackList->count(); }),
+                 platform::IDCANCEL);
+        if (sound) {
+            QCOMPARE(modals.shown, QStringList{});
+            QCOMPARE(items, int(tracks.size()));
+        } else {
+            QCOMPARE(modals.shown, QStringList{"Error reading TOC"});
+            QCOMPARE(items, 0);
+            QCOMPARE(int(dialog.m_toc.lastTrack), 0); // nothing left to index or rip
+        }
+        dialog.CloseCd();
+    }
+
     void layoutTabOrderAndToggling() {
         ScriptedDrive drive;
         uint32_t leadOut = 0;
-        drive.toc = MakeToc(1, Tracks("AAAA", &leadOut), leadOut);
+        const std::vector<ScriptedTrack> tracks = Tracks("AAAA", &leadOut);
+        drive.toc = MakeToc(1, tracks, leadOut);
         ScriptedModals modals;
         CTrackListDlg dialog;
 
