@@ -1,8 +1,8 @@
 #pragma once
-// The CD library as the program calls it: one table of its seven calls. By default the table
-// holds the linked library's own functions; tests put a scripted drive in its place, so that
-// the track list dialog and the ripper can be driven through any table of contents, drive list
-// or read failure without a disc.
+// The CD library as the program calls it: one table of its seven calls and its own two. By
+// default the table holds the linked library's own functions; tests put a scripted drive in its
+// place, so that the track list dialog and the ripper can be driven through any table of
+// contents, drive list or read failure without a disc.
 
 #include "platform/akrip/akrip.h"
 
@@ -14,6 +14,9 @@ struct CdLibraryCalls {
     uint32_t (*readCdAudioLba)(HCDROM cd, TRACKBUF* buffer);
     uint8_t (*getAspiLibAspiError)();
     AKBOOL (*closeCdHandle)(HCDROM cd);
+    // The library's own additions: disc and track text, and why opening a drive failed.
+    uint32_t (*readCdText)(HCDROM cd, uint8_t track, CDTEXTINFO* info);
+    uint32_t (*getCdErrorText)(char* text, uint32_t size);
 };
 
 // The table in use: the one set for testing, else the linked library's.

@@ -1,19 +1,21 @@
-// The CD library on libcdio. Drives are what VERBENO_CD_DEVICE names (a device or a disc
-// image) or else the CD drives libcdio finds; handles are numbers into a table of open drives,
-// so a stale or made-up handle is refused rather than followed.
+// The CD library. Drives are what VERBENO_CD_DEVICE names (a device or a disc image) or else
+// the CD drives libcdio finds; cue sheets are read by the library's own image driver, the rest
+// by libcdio. Handles are numbers into a table of open discs, so a stale or made-up handle is
+// refused rather than followed.
 
 #include "platform/akrip/akrip.h"
 
-#include <cdio/cdio.h>
-#include <cdio/logging.h>
-#include <cdio/mmc.h>
-#include <cdio/mmc_ll_cmds.h>
+#include "platform/akrip/CdioDisc.h"
+#include "platform/akrip/CueDisc.h"
+#include "platform/akrip/Disc.h"
+#include "platform/akrip/TextEncoding.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,22 +29,19 @@ static_assert(sizeof(TRACKBUF) == TRACKBUFHEADER);
 
 namespace {
 
-constexpr std::uint32_t kFrameBytes = CDIO_CD_FRAMESIZE_RAW; // 2352
-constexpr std::uint32_t kFramesPerRead = 75; // a second per request keeps drive transfers small
+using akrip::kFrameBytes;
 constexpr std::uint8_t kAdrQPosition = 0x10; // address type 1 in the high nibble
-constexpr std::uint8_t kControlPreEmphasis = 0x01;
-constexpr std::uint8_t kControlCopyPermitted = 0x02;
-constexpr std::uint8_t kControlData = 0x04;
-constexpr std::uint8_t kControlFourChannel = 0x08;
-
-struct CdioCloser {
-    void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
-};
-using CdioPtr = std::unique_ptr<CdIo_t, CdioCloser>;
+constexpr std::uint8_t kLeadOutTrack = 0xaa;
 
 struct OpenDrive {
-    CdioPtr cdio;
+    std::unique_ptr<akrip::Disc> disc;
     bool msf = true; // TOC addresses as (0, M, S, F) until ModifyCDParms switches to LBA
+    // The table as the disc gave it when opened; only a sound one is reported or read from.
+    // A table is sound when its addresses rise strictly from 0 and stay below a lead-out that
+    // a disc can hold. Anything else (a track past the end of its file, tracks out of order, a
+    // track with no address) would give callers lengths that wrap around.
+    akrip::DiscToc toc;
+    bool sound = false;
 };
 
 struct Library {
@@ -52,6 +51,7 @@ struct Library {
     std::map<HCDROM, OpenDrive> open;
     HCDROM next = 1;
     std::atomic<std::uint8_t> lastError{SS_PENDING};
+    std::string lastErrorText; // why the last GetCDHandle failed
 };
 
 Library& Lib() {
@@ -59,19 +59,8 @@ Library& Lib() {
     return library;
 }
 
-cdio_log_handler_t g_previousLog = nullptr;
-
-// libcdio reports every unreadable name and every refused read on the console; the program
-// reports failures itself, so only libcdio's own assertions get through.
-void QuietLog(cdio_log_level_t level, const char* message) {
-    if (level >= CDIO_LOG_ASSERT && g_previousLog)
-        g_previousLog(level, message);
-}
-
-// Every entry point starts here: quiet logging once, then the library's lock.
+// Every entry point starts here, with the library's lock.
 std::unique_lock<std::mutex> Enter() {
-    static std::once_flag once;
-    std::call_once(once, [] { g_previousLog = cdio_log_set_handler(QuietLog); });
     return std::unique_lock<std::mutex>(Lib().mutex);
 }
 
@@ -90,15 +79,7 @@ std::vector<std::string> FindDrives() {
     const char* named = std::getenv("VERBENO_CD_DEVICE");
     if (named && *named)
         return {named};
-    std::vector<std::string> drives;
-    // Hardware only: the image drivers would list every .cue of the current directory.
-    if (char** devices = cdio_get_devices(DRIVER_DEVICE)) {
-        for (char** d = devices; *d; ++d)
-            if (**d)
-                drives.emplace_back(*d);
-        cdio_free_device_list(devices);
-    }
-    return drives;
+    return akrip::CdioDrives();
 }
 
 bool EndsWith(const std::string& name, const char* ext) {
@@ -110,17 +91,28 @@ bool EndsWith(const std::string& name, const char* ext) {
         [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-CdIo_t* OpenSource(const std::string& name) {
-    // Images go straight to their driver; anything else goes through libcdio's own search,
-    // which tries the device drivers first.
-    driver_id_t driver = DRIVER_UNKNOWN;
-    if (EndsWith(name, ".cue") || EndsWith(name, ".bin"))
-        driver = DRIVER_BINCUE;
-    else if (EndsWith(name, ".toc"))
-        driver = DRIVER_CDRDAO;
-    else if (EndsWith(name, ".nrg"))
-        driver = DRIVER_NRG;
-    return cdio_open(name.c_str(), driver);
+// A cue sheet, or a .bin named with the cue sheet beside it, goes to the library's own image
+// driver; everything else to libcdio.
+std::unique_ptr<akrip::Disc> OpenSource(const std::string& name, std::string* reason) {
+    std::string cue;
+    if (EndsWith(name, ".cue")) {
+        cue = name;
+    } else if (EndsWith(name, ".bin")) {
+        for (const char* ext : {"cue", "CUE", "Cue"}) {
+            std::string candidate = name.substr(0, name.size() - 3) + ext;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(candidate, ec)) {
+                cue = std::move(candidate);
+                break;
+            }
+        }
+    }
+    if (!cue.empty())
+        return akrip::OpenCueDisc(cue, reason);
+    auto disc = akrip::OpenCdioDisc(name);
+    if (!disc)
+        *reason = name + ": no disc or image that can be read";
+    return disc;
 }
 
 void PutBigEndian32(std::uint8_t* out, std::uint32_t v) {
@@ -130,92 +122,47 @@ void PutBigEndian32(std::uint8_t* out, std::uint32_t v) {
     out[3] = static_cast<std::uint8_t>(v);
 }
 
-// A TOC address: the LSN itself, or its minute, second and frame with the 2-second offset
-// of the disc's first track (LSN 0 = 00:02:00).
-void PutAddress(std::uint8_t* out, lsn_t lsn, bool msf) {
+// A TOC address: the LBA itself, or its minute, second and frame with the 2-second offset
+// of the disc's first track (LBA 0 = 00:02:00). Only sound tables get here: 0 <= lba.
+void PutAddress(std::uint8_t* out, std::int64_t lba, bool msf) {
     if (!msf) {
-        PutBigEndian32(out, static_cast<std::uint32_t>(lsn));
+        PutBigEndian32(out, static_cast<std::uint32_t>(lba));
         return;
     }
-    // Addresses before 00:00:00 wrap to the top of the MSF range, as drives report them.
-    const std::int64_t address =
-        lsn >= -CDIO_PREGAP_SECTORS ? std::int64_t{lsn} + CDIO_PREGAP_SECTORS : lsn + 450150;
-    const auto a = static_cast<std::uint32_t>(address);
+    const auto a = static_cast<std::uint32_t>(lba + 150);
     out[0] = 0;
-    out[1] = static_cast<std::uint8_t>(a / (60 * CDIO_CD_FRAMES_PER_SEC));
-    out[2] = static_cast<std::uint8_t>(a / CDIO_CD_FRAMES_PER_SEC % 60);
-    out[3] = static_cast<std::uint8_t>(a % CDIO_CD_FRAMES_PER_SEC);
-}
-
-std::uint8_t Control(const CdIo_t* cdio, track_t track, track_format_t format) {
-    std::uint8_t control = 0;
-    if (cdio_get_track_copy_permit(cdio, track) == CDIO_TRACK_FLAG_TRUE)
-        control |= kControlCopyPermitted;
-    if (format != TRACK_FORMAT_AUDIO)
-        return control | kControlData;
-    // Pre-emphasis and four channels mean something only for audio.
-    if (cdio_get_track_preemphasis(cdio, track) == CDIO_TRACK_FLAG_TRUE)
-        control |= kControlPreEmphasis;
-    if (cdio_get_track_channels(cdio, track) == 4)
-        control |= kControlFourChannel;
-    return control;
+    out[1] = static_cast<std::uint8_t>(a / (60 * akrip::kFramesPerSecond));
+    out[2] = static_cast<std::uint8_t>(a / akrip::kFramesPerSecond % 60);
+    out[3] = static_cast<std::uint8_t>(a % akrip::kFramesPerSecond);
 }
 
 std::uint32_t FillToc(const OpenDrive& drive, TOC* toc) {
     std::memset(toc, 0, sizeof *toc);
-    const CdIo_t* cdio = drive.cdio.get();
-    const track_t first = cdio_get_first_track_num(cdio);
-    const track_t last = cdio_get_last_track_num(cdio);
-    if (first == CDIO_INVALID_TRACK || last == CDIO_INVALID_TRACK || first == 0 || first > last ||
-        last > CDIO_CD_MAX_TRACKS)
+    if (!drive.sound)
         return Fail(SS_ERR);
-
+    const akrip::DiscToc& disc = drive.toc;
     int pos = 0;
     std::uint8_t lastControl = 0;
-    for (int t = first; t <= last; ++t, ++pos) {
-        const auto track = static_cast<track_t>(t);
-        const lsn_t lsn = cdio_get_track_lsn(cdio, track);
-        const track_format_t format = cdio_get_track_format(cdio, track);
-        if (lsn == CDIO_INVALID_LSN || format == TRACK_FORMAT_ERROR)
-            return Fail(SS_ERR);
-        lastControl = Control(cdio, track, format);
+    for (const akrip::TocEntry& t : disc.tracks) {
+        lastControl = t.control;
         TOCTRACK& d = toc->tracks[pos];
-        d.ADR = kAdrQPosition | lastControl;
-        d.trackNumber = track;
-        PutAddress(d.addr, lsn, drive.msf);
+        d.ADR = kAdrQPosition | t.control;
+        d.trackNumber = static_cast<std::uint8_t>(disc.firstTrack + pos);
+        PutAddress(d.addr, t.start, drive.msf);
+        ++pos;
     }
-    const lsn_t leadOut = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
-    if (leadOut == CDIO_INVALID_LSN)
-        return Fail(SS_ERR);
     // The lead-out carries the control bits of the track before it, as drives report it.
     TOCTRACK& d = toc->tracks[pos];
     d.ADR = kAdrQPosition | lastControl;
-    d.trackNumber = CDIO_CDROM_LEADOUT_TRACK;
-    PutAddress(d.addr, leadOut, drive.msf);
+    d.trackNumber = kLeadOutTrack;
+    PutAddress(d.addr, disc.leadOut, drive.msf);
 
     const auto length = static_cast<std::uint16_t>(2 + sizeof(TOCTRACK) * (pos + 1));
     toc->tocLen[0] = static_cast<std::uint8_t>(length >> 8);
     toc->tocLen[1] = static_cast<std::uint8_t>(length);
-    toc->firstTrack = first;
-    toc->lastTrack = last;
+    toc->firstTrack = static_cast<std::uint8_t>(disc.firstTrack);
+    toc->lastTrack = static_cast<std::uint8_t>(disc.firstTrack + pos - 1);
     return SS_COMP;
-}
-
-// Raw 2352-byte sectors whatever the track holds. The audio read gives them on images for
-// every track; a real drive refuses it on data sectors, where a raw READ CD of any sector type
-// (sync, headers, user data, EDC/ECC) gives the same 2352 bytes.
-bool ReadRaw(const CdIo_t* cdio, std::uint8_t* out, lsn_t lsn, std::uint32_t frames) {
-    while (frames > 0) {
-        const std::uint32_t n = std::min(frames, kFramesPerRead);
-        if (cdio_read_audio_sectors(cdio, out, lsn, n) != DRIVER_OP_SUCCESS &&
-            mmc_read_cd(cdio, out, lsn, CDIO_MMC_READ_TYPE_ANY, false, true, 3, true, true, 0, 0,
-                        kFrameBytes, n) != DRIVER_OP_SUCCESS)
-            return false;
-        out += std::size_t{n} * kFrameBytes;
-        lsn += static_cast<lsn_t>(n);
-        frames -= n;
-    }
-    return true;
 }
 
 std::uint32_t ReadFrames(OpenDrive& drive, TRACKBUF* buffer) {
@@ -224,13 +171,11 @@ std::uint32_t ReadFrames(OpenDrive& drive, TRACKBUF* buffer) {
     const std::uint64_t bytes = std::uint64_t{frames} * kFrameBytes;
     if (bytes > buffer->maxLen)
         return Fail(SS_INVALID_CMD);
-    // libcdio shortens a read that runs past the lead-out and still reports success, leaving
-    // the rest of the buffer as it was: such a read is refused here, whole.
-    const lsn_t leadOut = cdio_get_track_lsn(drive.cdio.get(), CDIO_CDROM_LEADOUT_TRACK);
-    if (leadOut == CDIO_INVALID_LSN || leadOut < 0 ||
-        std::uint64_t{start} + frames > static_cast<std::uint64_t>(leadOut))
+    // Only a sound table is read from; a read that runs past the lead-out is refused whole
+    // (libcdio would shorten it and still report success).
+    if (!drive.sound || std::int64_t{start} + frames > drive.toc.leadOut)
         return Fail(SS_ERR);
-    if (frames > 0 && !ReadRaw(drive.cdio.get(), buffer->buf, static_cast<lsn_t>(start), frames))
+    if (frames > 0 && !drive.disc->read(start, frames, buffer->buf))
         return Fail(SS_ERR);
     buffer->len = static_cast<std::uint32_t>(bytes);
     return SS_COMP;
@@ -283,6 +228,7 @@ extern "C" AKRIP_API HCDROM GetCDHandle(GETCDHAND* request) {
             return 0;
         }
         Library& lib = Lib();
+        lib.lastErrorText.clear();
         if (!lib.listed) {
             lib.drives = FindDrives();
             if (lib.drives.size() > MAXCDLIST)
@@ -290,6 +236,7 @@ extern "C" AKRIP_API HCDROM GetCDHandle(GETCDHAND* request) {
             lib.listed = true;
         }
         if (request->ha >= lib.drives.size()) {
+            lib.lastErrorText = "no CD drive or disc image was found";
             Fail(SS_INVALID_HA);
             return 0;
         }
@@ -297,17 +244,21 @@ extern "C" AKRIP_API HCDROM GetCDHandle(GETCDHAND* request) {
             Fail(SS_NO_DEVICE);
             return 0;
         }
-        CdioPtr cdio(OpenSource(lib.drives[request->ha]));
-        if (!cdio) {
+        std::string reason;
+        OpenDrive drive;
+        drive.disc = OpenSource(lib.drives[request->ha], &reason);
+        if (!drive.disc) {
+            lib.lastErrorText = reason;
             Fail(SS_NO_DEVICE);
             return 0;
         }
+        drive.sound = drive.disc->toc(drive.toc) && akrip::TocIsSound(drive.toc);
         // Handle numbers are not reused while the counter lasts, so a closed handle stays
         // refused even after other drives are opened.
         while (lib.next == 0 || lib.open.count(lib.next))
             ++lib.next;
         const HCDROM handle = lib.next++;
-        lib.open.emplace(handle, OpenDrive{std::move(cdio), true});
+        lib.open.emplace(handle, std::move(drive));
         return handle;
     } catch (...) {
         Fail(SS_ERR);
@@ -343,7 +294,10 @@ extern "C" AKRIP_API std::uint32_t ReadTOC(HCDROM cd, TOC* toc) {
         const OpenDrive* drive = Find(cd);
         if (!drive)
             return Fail(SS_NO_DEVICE);
-        return FillToc(*drive, toc);
+        const std::uint32_t status = FillToc(*drive, toc);
+        if (status != SS_COMP)
+            std::memset(toc, 0, sizeof *toc); // nothing of a refused table may be read
+        return status;
     } catch (...) {
         return Fail(SS_ERR);
     }
@@ -372,7 +326,7 @@ extern "C" AKRIP_API std::uint8_t GetAspiLibAspiError(void) {
 extern "C" AKRIP_API AKBOOL CloseCDHandle(HCDROM cd) {
     try {
         const auto lock = Enter();
-        // Erasing the entry destroys the libcdio handle.
+        // Erasing the entry closes the disc.
         if (Lib().open.erase(cd) == 0) {
             Fail(SS_NO_DEVICE);
             return 0;
@@ -380,6 +334,50 @@ extern "C" AKRIP_API AKBOOL CloseCDHandle(HCDROM cd) {
         return 1;
     } catch (...) {
         Fail(SS_ERR);
+        return 0;
+    }
+}
+
+extern "C" AKRIP_API std::uint32_t ReadCDText(HCDROM cd, std::uint8_t track, CDTEXTINFO* info) {
+    try {
+        const auto lock = Enter();
+        if (!info || info->size != sizeof(CDTEXTINFO))
+            return Fail(SS_INVALID_CMD);
+        const OpenDrive* drive = Find(cd);
+        if (!drive)
+            return Fail(SS_NO_DEVICE);
+        if (!drive->sound)
+            return Fail(SS_ERR);
+        const int first = drive->toc.firstTrack;
+        const int last = first + static_cast<int>(drive->toc.tracks.size()) - 1;
+        if (track != 0 && (track < first || track > last))
+            return Fail(SS_INVALID_CMD);
+        const akrip::DiscText text = drive->disc->text();
+        akrip::TextEntry entry;
+        if (track == 0)
+            entry = text.disc;
+        else if (track <= text.tracks.size())
+            entry = text.tracks[track - 1u];
+        char* const fields[akrip::kTextFields] = {info->title,    info->performer, info->songwriter,
+                                                  info->composer, info->arranger,  info->genre,
+                                                  info->message};
+        for (int f = 0; f < akrip::kTextFields; ++f)
+            akrip::CopyUtf8(fields[f], CDTEXT_FIELD_BYTES, akrip::ValidUtf8(entry.fields[f]));
+        akrip::CopyUtf8(info->code, CDTEXT_CODE_BYTES, akrip::ValidUtf8(entry.code));
+        return SS_COMP;
+    } catch (...) {
+        return Fail(SS_ERR);
+    }
+}
+
+extern "C" AKRIP_API std::uint32_t GetCDErrorText(char* text, std::uint32_t size) {
+    try {
+        const auto lock = Enter();
+        const std::string& reason = Lib().lastErrorText;
+        if (text && size > 0)
+            akrip::CopyUtf8(text, size, reason);
+        return static_cast<std::uint32_t>(reason.size());
+    } catch (...) {
         return 0;
     }
 }

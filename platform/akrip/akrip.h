@@ -1,5 +1,13 @@
 /* The CD library's C interface: drive list, handles, table of contents and raw audio reads,
- * in the ASPI style of the classic CD digital-audio extraction libraries. */
+ * in the ASPI style of the classic CD digital-audio extraction libraries, plus two calls of its
+ * own at the end (disc text, the reason for a failure).
+ *
+ * A drive is a CD drive, or a disc image named in VERBENO_CD_DEVICE: a cue sheet (.cue, or a
+ * .bin beside its .cue), a cdrdao table of contents (.toc) or a Nero image (.nrg). Cue sheets
+ * may name any number of files: raw sectors (BINARY, little-endian; MOTOROLA, big-endian audio)
+ * or audio files (WAVE, AIFF, FLAC, ... holding 44.1 kHz 16-bit stereo), with every track mode
+ * at its own sector size. A data track is read as stored, each sector padded with zeros to 2352
+ * bytes when it is stored smaller (MODE1/2048, MODE2/2336, ...). */
 #ifndef VERBENO_AKRIP_H
 #define VERBENO_AKRIP_H
 
@@ -107,6 +115,43 @@ AKRIP_API uint32_t ReadCDAudioLBA(HCDROM cd, TRACKBUF* buffer);
 AKRIP_API uint8_t GetAspiLibAspiError(void);
 /* 1 when closed; 0 for a handle that is not open. */
 AKRIP_API AKBOOL CloseCDHandle(HCDROM cd);
+
+/* --- Additions of this library: disc text and the reason for a failure --------------------- */
+
+#define CDTEXT_FIELD_BYTES 256 /* room for one text, UTF-8, NUL-terminated */
+#define CDTEXT_CODE_BYTES 16   /* room for a UPC/EAN (13 digits) or an ISRC (12 characters) */
+
+/* The CD-Text of the disc or of one track, every string UTF-8 and NUL-terminated, empty when
+ * the disc does not say; a longer text is cut at a character boundary. */
+typedef struct {
+    uint32_t size; /* set by the caller to sizeof(CDTEXTINFO) */
+    char title[CDTEXT_FIELD_BYTES];
+    char performer[CDTEXT_FIELD_BYTES];
+    char songwriter[CDTEXT_FIELD_BYTES];
+    char composer[CDTEXT_FIELD_BYTES];
+    char arranger[CDTEXT_FIELD_BYTES];
+    char genre[CDTEXT_FIELD_BYTES];
+    char message[CDTEXT_FIELD_BYTES];
+    char code[CDTEXT_CODE_BYTES]; /* track 0: the disc's catalogue number (UPC/EAN);
+                                     a track: its ISRC */
+} CDTEXTINFO;
+
+/* SS_COMP with `info` filled for `track` of the disc in `cd`: 0 for the disc itself, else a
+ * track number from the table of contents. Real drives, .toc and .cdt through the drive's or
+ * the image's CD-Text; cue sheets through their TITLE, PERFORMER, SONGWRITER, COMPOSER,
+ * ARRANGER, GENRE (or REM GENRE), MESSAGE, CATALOG, ISRC and CDTEXTFILE, whatever the sheet's
+ * character set (UTF-8 or Latin-1). An unknown handle or track, or a wrong size, is refused and
+ * leaves `info` as it was.
+ *
+ *     CDTEXTINFO disc = {sizeof disc};
+ *     if (ReadCDText(cd, 0, &disc) == SS_COMP && disc.title[0]) ...
+ */
+AKRIP_API uint32_t ReadCDText(HCDROM cd, uint8_t track, CDTEXTINFO* info);
+
+/* The reason, in words (UTF-8), for the last failure of GetCDHandle, for example an image whose
+ * audio file is not 44.1 kHz 16-bit stereo. Copies at most size - 1 bytes and a NUL into text
+ * (when size > 0) and returns the reason's full length; 0 when there is none. */
+AKRIP_API uint32_t GetCDErrorText(char* text, uint32_t size);
 
 #ifdef __cplusplus
 }

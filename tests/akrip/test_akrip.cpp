@@ -469,6 +469,64 @@ private slots:
         QCOMPARE(QFileInfo(out.fileName()).size(), 0);
     }
 
+    // Sheets whose table of contents would lie: each is refused by ReadTOC, leaving the
+    // caller's TOC zeroed, so that no length can wrap around.
+    void lyingTablesAreRefused_data() {
+        QTest::addColumn<QByteArray>("tracks"); // TRACK/INDEX lines after the FILE line
+        QTest::addColumn<qint64>("binFrames");
+        QTest::newRow("a track past the end of a truncated bin")
+            << QByteArray("TRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                          "TRACK 02 AUDIO\nINDEX 01 00:10:00\n")
+            << qint64(300);
+        QTest::newRow("a track at the very end of the bin")
+            << QByteArray("TRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                          "TRACK 02 AUDIO\nINDEX 01 00:04:00\n")
+            << qint64(300);
+        QTest::newRow("tracks out of order") << QByteArray("TRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                                                           "TRACK 02 AUDIO\nINDEX 01 00:02:00\n"
+                                                           "TRACK 03 AUDIO\nINDEX 01 00:01:00\n")
+                                             << qint64(300);
+        QTest::newRow("two tracks at one address")
+            << QByteArray("TRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                          "TRACK 02 AUDIO\nINDEX 01 00:01:00\n"
+                          "TRACK 03 AUDIO\nINDEX 01 00:01:00\n")
+            << qint64(300);
+        QTest::newRow("a track without INDEX 01")
+            << QByteArray("TRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                          "TRACK 02 AUDIO\n"
+                          "TRACK 03 AUDIO\nINDEX 01 00:02:00\n")
+            << qint64(300);
+        QTest::newRow("lead-out past 99:59:74")
+            << QByteArray("TRACK 01 AUDIO\nINDEX 01 00:00:00\n") << qint64(449850);
+    }
+    void lyingTablesAreRefused() {
+        QFETCH(QByteArray, tracks);
+        QFETCH(qint64, binFrames);
+        QTemporaryDir dir;
+        QFile cue(dir.filePath("liar.cue"));
+        QVERIFY(cue.open(QIODevice::WriteOnly));
+        cue.write("FILE \"liar.bin\" BINARY\n" + tracks);
+        cue.close();
+        QFile bin(dir.filePath("liar.bin"));
+        QVERIFY(bin.open(QIODevice::WriteOnly));
+        QVERIFY(bin.resize(binFrames * kFrame)); // sparse: only the size matters here
+        bin.close();
+        qputenv("VERBENO_CD_DEVICE", QFile::encodeName(cue.fileName()));
+
+        Handle drive;
+        QVERIFY(drive.h != 0);
+        for (const std::uint32_t msf : {1u, 0u}) {
+            QCOMPARE(ModifyCDParms(drive.h, CDP_MSF, msf), 1);
+            TOC toc;
+            std::memset(&toc, 0xee, sizeof toc);
+            const std::uint32_t status = ReadTOC(drive.h, &toc);
+            QVERIFY(status != SS_COMP);
+            QCOMPARE(std::uint32_t{GetAspiLibAspiError()}, status);
+            const TOC zero{};
+            QVERIFY(std::memcmp(&toc, &zero, sizeof toc) == 0);
+        }
+    }
+
     void cdrdaoImage() {
         // A cdrdao table of contents over raw audio: the same interface, another driver.
         Image image({Audio(300), Audio(450)});

@@ -9,6 +9,7 @@
 #include "TestMain.h"
 #include "TestWindow.h"
 
+#include "cd/CdLibrary.h"
 #include "cd/TrackListDlg.h"
 #include "cd/WavHeader.h"
 #include "platform/ui/ControlId.h"
@@ -16,6 +17,7 @@
 
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -185,6 +187,52 @@ private slots:
         }
     }
 
+    // An album kept as one FLAC file per track, each next track's gap at the end of the file
+    // before (as Exact Audio Copy writes it): Rip gives each track's audio as flac encoded it.
+    void ripsAFlacPerTrackImage() {
+        const QStringList raw{"-t", "raw", "-r", "44100", "-c",
+                              "2",  "-b",  "16", "-e",    "signed-integer"};
+        QList<QByteArray> pcm;
+        for (int n = 1; n <= 3; ++n) {
+            const QString name = QString("t%1.raw").arg(n);
+            QCOMPARE(QProcess::execute(
+                         "sox", QStringList{"-R", "-r", "44100", "-c", "2", "-n"} + raw +
+                                    QStringList{name, "synth", QString("%1s").arg(588 * (30 + n)),
+                                                "whitenoise", "vol", "0.5"}),
+                     0);
+            QCOMPARE(QProcess::execute("flac", {"--silent", "--force", "--force-raw-format",
+                                                "--endian=little", "--sign=signed", "--channels=2",
+                                                "--bps=16", "--sample-rate=44100", name, "-o",
+                                                QString("%1 Song.flac").arg(n)}),
+                     0);
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            pcm << f.readAll();
+        }
+        QFile cue("album.cue");
+        QVERIFY(cue.open(QIODevice::WriteOnly));
+        cue.write("FILE \"1 Song.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                  "  TRACK 02 AUDIO\n    INDEX 00 00:00:20\n"
+                  "FILE \"2 Song.flac\" WAVE\n    INDEX 01 00:00:00\n"
+                  "  TRACK 03 AUDIO\n    INDEX 00 00:00:25\n"
+                  "FILE \"3 Song.flac\" WAVE\n    INDEX 01 00:00:00\n");
+        cue.close();
+        qputenv("VERBENO_CD_DEVICE", QFile::encodeName(QDir::current().filePath("album.cue")));
+
+        ScriptedModals modals;
+        CTrackListDlg dialog;
+        QCOMPARE(Run(dialog,
+                     [](CTrackListDlg& d) {
+                         Select(d, {1, 2});
+                         ClickRip(d);
+                     }),
+                 platform::IDOK);
+        QCOMPARE(modals.shown,
+                 (QStringList{"Ripping Track 2", "Ripping Track 3", "Finished Ripping"}));
+        QCOMPARE(ReadWav("Track 2.wav").audio, pcm[1]);
+        QCOMPARE(ReadWav("Track 3.wav").audio, pcm[2]);
+    }
+
     // --- chunks and attempts over a scripted drive --------------------------------------
     void chunksOfTwentySixFrames_data() {
         QTest::addColumn<std::uint32_t>("frames");
@@ -202,11 +250,19 @@ private slots:
         ScriptedDrive drive;
         Script(drive, {{false, 300}, {false, frames}, {false, 100}});
         ScriptedModals modals;
-        CTrackListDlg dialog;
-        Run(dialog, [](CTrackListDlg& d) {
-            Select(d, {1});
-            ClickRip(d);
-        });
+        if (frames == 0) {
+            // The dialog refuses a table with an empty track, so the ripper is called as Rip
+            // would call it.
+            const HCDROM h = CTrackListDlg::OpenFirstCdDrive();
+            CTrackListDlg::RipTrackToWav(h, 300, 0, "Track 2.wav");
+            CdLibrary().closeCdHandle(h);
+        } else {
+            CTrackListDlg dialog;
+            Run(dialog, [](CTrackListDlg& d) {
+                Select(d, {1});
+                ClickRip(d);
+            });
+        }
         QCOMPARE(ReadsOf(drive), reads);
         for (int i = 0; i < lastReads.size(); ++i)
             QCOMPARE(drive.reads[reads - lastReads.size() + i].numFrames, lastReads[i]);
@@ -219,7 +275,10 @@ private slots:
         QCOMPARE(wav.dataSize, frames * kFrame);
         QCOMPARE(wav.riffSize, frames * kFrame + 36);
         QCOMPARE(wav.audio, PatternBytes(300, frames));
-        QCOMPARE(modals.shown, (QStringList{"Ripping Track 2", "Finished Ripping"}));
+        QStringList boxes{"Ripping Track 2", "Finished Ripping"};
+        if (frames == 0)
+            boxes.removeLast(); // no Rip ran around the ripper
+        QCOMPARE(modals.shown, boxes);
     }
 
     void attemptsAndFailedChunks() {
