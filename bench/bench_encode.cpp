@@ -5,8 +5,8 @@
 
 #include "BenchSupport.h"
 
+#include "encoding/BindEncoderLibrary.h"
 #include "encoding/EncodeWavFile.h"
-#include "encoding/EncoderLibrary.h"
 
 #include <QApplication>
 #include <QDir>

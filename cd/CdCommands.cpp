@@ -1,9 +1,9 @@
 #include "cd/CdCommands.h"
 
 #include "cd/TrackListDlg.h"
+#include "encoding/BindEncoderLibrary.h"
 #include "encoding/CEncoderSettingsDlg.h"
 #include "encoding/EncodeWavFile.h"
-#include "encoding/EncoderLibrary.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/JobGuard.h"
 #include "platform/ui/MessageBox.h"

@@ -3,7 +3,7 @@
 // its tracks for the user to select, and rips the selection on Rip. The CD commands run it
 // modally, read what Rip left behind and then close the drive with CloseCd.
 
-#include "cd/TrackEntry.h"
+#include "cd/engine/TrackEntry.h"
 #include "platform/akrip/akrip.h"
 #include "platform/ui/Dialog.h"
 
@@ -15,14 +15,14 @@ class QListWidget;
 class CTrackListDlg : public platform::CDialog {
     Q_OBJECT
 public:
-    static constexpr int kTrackEntries = 101;
+    static constexpr int kTrackEntries = ::kTrackEntries;
     static constexpr int kMaxSelection = 25;
 
     // No parent means the main window.
     explicit CTrackListDlg(QWidget* parent = nullptr);
     ~CTrackListDlg() override;
 
-    // A handle on the first drive of the CD library's list, or 0.
+    // A handle on the first drive of the CD library's list, or 0 (the engine's OpenFirstCdDrive).
     static HCDROM OpenFirstCdDrive();
     static void ReadBigEndian32(uint32_t& out, const uint8_t (&bytes)[4]);
     // Hands the drive's handle back to the CD library (0 when none was opened).
@@ -34,15 +34,9 @@ public:
     // is refused and OK, Cancel and the close box are held until it has finished.
     void OnRip();
 
-    struct TrackBufferDeleter {
-        void operator()(TRACKBUF* buffer) const;
-    };
-    using TrackBuffer = std::unique_ptr<TRACKBUF, TrackBufferDeleter>;
-    // A zeroed buffer with room for `frames` frames, or none when the memory cannot be had.
-    static TrackBuffer AllocTrackBuffer(uint32_t frames);
-    // Reads `length` frames from `start` in chunks of 26 frames, up to three attempts each, into
-    // `fileName` behind a WAV header that counts what reached the file. A file that cannot be
-    // created, a chunk that fails three times and a failed write are each reported in a box.
+    // Rips through the rip engine (RipTrack), showing the track's name in a box first, a
+    // progress bar stepped at every read attempt, and a box for a file that cannot be created,
+    // each chunk that fails three times and a failed write.
     static void RipTrackToWav(HCDROM handle, uint32_t start, uint32_t length, QString fileName);
 
     void OnOK() override;
@@ -65,10 +59,6 @@ protected:
     void DoDataExchange(bool save) override;
 
 private:
-    // Checks the table of contents that ReadTOC filled; false for one that cannot be indexed.
-    bool TocIsUsable() const;
-    void FillTrackTable();
-
     bool m_ripping = false;
     int m_heldEnd = 0; // IDOK or IDCANCEL asked for while a Rip ran, carried out after it
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "encoding/EncoderSettings.h"
+#include "encoding/engine/EncoderSettings.h"
 #include "platform/ui/Dialog.h"
 
 // "MP3 File Configuration": edits one EncoderSettings record. Opens with both indices at -1 and

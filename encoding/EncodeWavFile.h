@@ -1,10 +1,10 @@
 #pragma once
 
-#include "encoding/EncoderSettings.h"
+#include "encoding/engine/EncoderSettings.h"
 
 #include <QString>
 
-// Encodes one WAV file into an MP3 file beside it (named by Mp3OutputName), chunk by chunk,
+// Encodes one WAV file into an MP3 file beside it through the encoding engine (EncodeFile),
 // with a progress bar in pane 0 of the main window's status bar, and reports a failure in a
 // message box; with `announceCompletion` a success ends with "Mp3 Encoding complete!".
 // Needs a successful BindEncoderLibrary first. An output file, once created, is left with what

@@ -1,8 +1,8 @@
 #include "encoding/WavToMp3Command.h"
 
+#include "encoding/BindEncoderLibrary.h"
 #include "encoding/CEncoderSettingsDlg.h"
 #include "encoding/EncodeWavFile.h"
-#include "encoding/EncoderLibrary.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/JobGuard.h"
 

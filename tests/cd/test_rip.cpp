@@ -11,7 +11,7 @@
 
 #include "cd/CdLibrary.h"
 #include "cd/TrackListDlg.h"
-#include "cd/WavHeader.h"
+#include "cd/engine/WavHeader.h"
 #include "platform/ui/ControlId.h"
 #include "res/resource.h"
 

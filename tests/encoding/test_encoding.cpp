@@ -8,11 +8,11 @@
 #include "TestMain.h"
 #include "TestWindow.h"
 
+#include "encoding/BindEncoderLibrary.h"
 #include "encoding/CEncoderSettingsDlg.h"
 #include "encoding/EncodeWavFile.h"
-#include "encoding/EncoderLibrary.h"
-#include "encoding/OutputName.h"
 #include "encoding/WavToMp3Command.h"
+#include "encoding/engine/OutputName.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/JobGuard.h"

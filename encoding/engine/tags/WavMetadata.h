@@ -4,7 +4,7 @@
 // that is malformed, truncated or too large gives nothing; reading never fails and never reads
 // past what a chunk declares.
 
-#include "encoding/WavFormat.h"
+#include "encoding/engine/WavFormat.h"
 #include "encoding/engine/tags/TagFields.h"
 
 #include <QByteArray>

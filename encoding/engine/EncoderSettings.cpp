@@ -1,4 +1,4 @@
-#include "encoding/EncoderSettings.h"
+#include "encoding/engine/EncoderSettings.h"
 
 #include "platform/bladeenc/Mp3Bitrates.h"
 

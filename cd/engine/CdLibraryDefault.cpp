@@ -1,7 +1,7 @@
 // The calls of the CD library that the program links (platform/akrip). Kept apart from
 // the override so that it is the one file that needs the library at link time.
 
-#include "cd/CdLibrary.h"
+#include "cd/engine/CdLibrary.h"
 
 namespace {
 constexpr CdLibraryCalls kLinkedLibrary{GetCDList,     GetCDHandle,    ModifyCDParms,

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct EncoderLibrary {
     BEINITSTREAM beInitStream = nullptr;
@@ -19,12 +20,15 @@ struct EncoderLibrary {
     BEVERSION beVersion = nullptr;
 };
 
-// The process-wide record; only BindEncoderLibrary writes it.
+// The process-wide record; only LoadEncoderLibrary writes it. Bind once before any job runs:
+// jobs on several threads may then read it at once, as nothing writes it meanwhile.
 EncoderLibrary& TheEncoderLibrary();
 
-// Loads the library and binds all five entry points; shows "Error loading BLADEENC.DLL" or
-// "Unable to get BladeEnc interface" and returns false when that fails. Never unloads.
-bool BindEncoderLibrary();
+// Loads the library and binds all five entry points into TheEncoderLibrary(). Returns nothing on
+// success, else the failure's text: "Error loading BLADEENC.DLL" or "Unable to get BladeEnc
+// interface". Shows nothing (the window's BindEncoderLibrary puts the text in a box, the command
+// line on standard error). Never unloads.
+std::optional<QString> LoadEncoderLibrary();
 
 // Where the library is looked for, in order; every entry is an absolute path. Empty when
 // VERBENO_ENCODER_LIBRARY names a relative path.

@@ -1,4 +1,4 @@
-#include "cd/WavHeader.h"
+#include "cd/engine/WavHeader.h"
 
 #include <cstring>
 

@@ -1,6 +1,5 @@
-#include "encoding/EncoderLibrary.h"
+#include "encoding/engine/EncoderLibrary.h"
 
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/SharedLibrary.h"
 
 #include <QCoreApplication>
@@ -46,7 +45,7 @@ QStringList EncoderLibraryCandidates() {
     return candidates;
 }
 
-bool BindEncoderLibrary() {
+std::optional<QString> LoadEncoderLibrary() {
     platform::SharedLibrary library;
     for (const QString& candidate : EncoderLibraryCandidates()) {
         if (!QFileInfo::exists(candidate))
@@ -55,10 +54,8 @@ bool BindEncoderLibrary() {
         if (library.isLoaded())
             break;
     }
-    if (!library.isLoaded()) {
-        platform::ShowMessageBox(QStringLiteral("Error loading BLADEENC.DLL"));
-        return false;
-    }
+    if (!library.isLoaded())
+        return QStringLiteral("Error loading BLADEENC.DLL");
 
     EncoderLibrary& bound = TheEncoderLibrary();
     bound.beInitStream = reinterpret_cast<BEINITSTREAM>(library.symbol("beInitStream"));
@@ -67,9 +64,7 @@ bool BindEncoderLibrary() {
     bound.beCloseStream = reinterpret_cast<BECLOSESTREAM>(library.symbol("beCloseStream"));
     bound.beVersion = reinterpret_cast<BEVERSION>(library.symbol("beVersion"));
     if (!bound.beInitStream || !bound.beEncodeChunk || !bound.beDeinitStream ||
-        !bound.beCloseStream || !bound.beVersion) {
-        platform::ShowMessageBox(QStringLiteral("Unable to get BladeEnc interface"));
-        return false;
-    }
-    return true;
+        !bound.beCloseStream || !bound.beVersion)
+        return QStringLiteral("Unable to get BladeEnc interface");
+    return std::nullopt;
 }

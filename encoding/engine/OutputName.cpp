@@ -1,4 +1,4 @@
-#include "encoding/OutputName.h"
+#include "encoding/engine/OutputName.h"
 
 QString Mp3OutputName(const QString& inputPath) {
     // Both separators count, so a Windows-style path is cut the same way everywhere.

@@ -1,4 +1,4 @@
-#include "cd/CdLibrary.h"
+#include "cd/engine/CdLibrary.h"
 
 namespace {
 const CdLibraryCalls* s_override = nullptr;

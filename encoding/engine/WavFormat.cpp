@@ -1,4 +1,4 @@
-#include "encoding/WavFormat.h"
+#include "encoding/engine/WavFormat.h"
 
 #include <algorithm>
 #include <array>

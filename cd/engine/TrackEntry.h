@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// Rows of the track table, one more than the 100 descriptors a table of contents holds.
+inline constexpr int kTrackEntries = 101;
+
 struct TrackEntry {
     int32_t trackNo = 0; // the descriptor's track number
     uint32_t start = 0;  // first frame (logical block address)

@@ -1,0 +1,64 @@
+#pragma once
+// The rip engine: one track into one WAV file. Reads of 26 frames with up to three attempts
+// each, the audio written unchanged behind a 44-byte header that is rewritten at the end with
+// what reached the file. No window: it reports through a RipObserver and returns what happened;
+// the track list dialog (CTrackListDlg::RipTrackToWav) and the command line turn that into
+// boxes or lines. Reads go through CdLibrary(), so a scripted drive stands in for tests.
+
+#include "platform/akrip/akrip.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+// Called on the rip's own thread, in this order: failed, when the output cannot be created (and
+// nothing else follows); started once; then for each chunk stopRequested, readAttempted after
+// each of its read attempts, and chunkFailed when all three failed; failed when a write failed.
+class RipObserver {
+public:
+    virtual ~RipObserver() = default;
+    // The output exists with its first header; reading begins.
+    virtual void started() {}
+    // Polled once per chunk, before its reads; true ends the rip with RipStatus::Stopped.
+    virtual bool stopRequested() { return false; }
+    // One read attempt was made (successful or not).
+    virtual void readAttempted() {}
+    // A chunk failed all its attempts: `message` is "Error reading the CD at frame F (N frames)
+    // for <name>: status S". True goes on with the next chunk (the chunk is missing from the
+    // file), false ends the rip with RipStatus::Failed.
+    virtual bool chunkFailed(const QString& message) {
+        (void)message;
+        return true;
+    }
+    // "Error creating output wav file <name>" or "Error writing output wav file <name>", at the
+    // moment it happened (at most once for a write failure).
+    virtual void failed(const QString& message) { (void)message; }
+};
+
+struct RipOptions {
+    // Remove the output when the rip fails or is stopped after creating it. The window leaves
+    // it, its header counting what reached it; the command line removes it.
+    bool removeOutputOnFailure = false;
+};
+
+enum class RipStatus { Succeeded, Failed, Stopped };
+
+struct RipResult {
+    RipStatus status = RipStatus::Failed;
+    QString message;             // when Failed: the text of what failed
+    std::uint32_t dataBytes = 0; // of audio in the file, as its header says
+    int failedChunks = 0;        // chunks that failed three times and were gone on from
+};
+
+// Rips `length` frames from `start` on the open drive `handle` into `outputPath` (created or
+// emptied). Returns when the file is closed (or removed, as `options` say).
+RipResult RipTrack(HCDROM handle, std::uint32_t start, std::uint32_t length,
+                   const QString& outputPath, const RipOptions& options = {},
+                   RipObserver* observer = nullptr);
+
+// A zeroed track buffer with room for `frames` frames, or none when the memory cannot be had.
+struct TrackBufferDeleter {
+    void operator()(TRACKBUF* buffer) const;
+};
+using TrackBuffer = std::unique_ptr<TRACKBUF, TrackBufferDeleter>;
+TrackBuffer AllocTrackBuffer(std::uint32_t frames);

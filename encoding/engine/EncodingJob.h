@@ -1,0 +1,62 @@
+#pragma once
+// The encoding engine: one input file into one MP3 file, chunk by chunk, through the bound
+// encoder library. No window: it reports through an EncodingObserver and returns what happened;
+// the window (EncodeWavFile) and the command line each turn that into boxes or lines.
+//
+// What it holds for every caller:
+// - the output is Mp3OutputName(input), and never the input itself under any name
+//   ("Error creating output mp3 file"); a folder is no input ("Error opening input wav file");
+// - a RIFF/WAVE header that declares anything but 16-bit stereo PCM at 44100 Hz is refused;
+//   of a RIFF/WAVE file only its `data` chunk is encoded, headerless input from byte 0;
+// - lengths are 64-bit; a short read is "Read error" and stale bytes are never encoded;
+// - encoder misbehaviour (no samples per chunk, more output than its buffer) fails cleanly.
+//
+// Jobs may run on several threads at once, each with its own stream: a job touches no shared
+// state but the library table it is given, which must not change while jobs run.
+
+#include "encoding/engine/EncoderLibrary.h"
+#include "encoding/engine/EncoderSettings.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+// Called on the job's own thread, in this order: started once (only when the stream is open
+// and the buffers are there), then for each chunk stopRequested before it is read and progress
+// after it has been written.
+class EncodingObserver {
+public:
+    virtual ~EncodingObserver() = default;
+    // `totalBytes` of audio are about to be encoded.
+    virtual void started(std::uint64_t totalBytes) { (void)totalBytes; }
+    // Polled once per chunk; true ends the job with EncodingStatus::Stopped.
+    virtual bool stopRequested() { return false; }
+    // `doneBytes` of `totalBytes` have been encoded and written.
+    virtual void progress(std::uint64_t doneBytes, std::uint64_t totalBytes) {
+        (void)doneBytes;
+        (void)totalBytes;
+    }
+};
+
+struct EncodingOptions {
+    // Written to the output before the first frame (an ID3v2 tag); nothing when empty.
+    QByteArray leadingBytes;
+    // Remove the output when the job fails or is stopped after creating it. The window leaves
+    // it with what was written; the command line removes it.
+    bool removeOutputOnFailure = false;
+};
+
+enum class EncodingStatus { Succeeded, Failed, Stopped };
+
+struct EncodingResult {
+    EncodingStatus status = EncodingStatus::Failed;
+    QString message;              // when Failed: the text the window shows, e.g. "Read error"
+    QString outputPath;           // Mp3OutputName(inputPath)
+    std::uint64_t audioBytes = 0; // of input audio encoded
+};
+
+// Runs the whole job; every file and the stream are closed when it returns. `library` must be
+// bound (a table without its entry points fails with "Error opening encoding stream").
+EncodingResult EncodeFile(const QString& inputPath, const EncoderSettings& settings,
+                          const EncoderLibrary& library, const EncodingOptions& options = {},
+                          EncodingObserver* observer = nullptr);
