@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <cmath>
+#include <dlfcn.h>
 #include <mpg123.h>
 
 namespace fixtures {
@@ -131,6 +132,24 @@ DecodedMp3 DecodeMp3(const QString& path) {
     if (out.ok)
         out.framesPerChannel = out.samples.size() / std::uint64_t(out.channels);
     return out;
+}
+
+QString FakeCalls(const char* path) {
+    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return "<not loaded>";
+    auto calls = reinterpret_cast<const char* (*)()>(dlsym(handle, "fake_calls"));
+    QString log = calls ? QString::fromLatin1(calls()) : QString("<no log>");
+    dlclose(handle);
+    return log;
+}
+
+void ResetFake(const char* path) {
+    if (void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD)) {
+        if (auto reset = reinterpret_cast<void (*)()>(dlsym(handle, "fake_reset")))
+            reset();
+        dlclose(handle);
+    }
 }
 
 } // namespace fixtures

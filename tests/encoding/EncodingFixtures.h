@@ -34,4 +34,9 @@ struct DecodedMp3 {
 };
 DecodedMp3 DecodeMp3(const QString& path);
 
+// The call log of a stand-in encoder library (tests/encoding/fakes) that has been loaded from
+// `path`, and emptying it.
+QString FakeCalls(const char* path);
+void ResetFake(const char* path);
+
 } // namespace fixtures

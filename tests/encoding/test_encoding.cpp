@@ -44,24 +44,8 @@ void UseLibrary(const char* path) {
     qputenv("VERBENO_ENCODER_LIBRARY", path);
 }
 
-// The call log of a stand-in library that the binding has loaded.
-QString FakeCalls(const char* path) {
-    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-    if (!handle)
-        return "<not loaded>";
-    auto calls = reinterpret_cast<const char* (*)()>(dlsym(handle, "fake_calls"));
-    QString log = calls ? QString::fromLatin1(calls()) : QString("<no log>");
-    dlclose(handle);
-    return log;
-}
-
-void ResetFake(const char* path) {
-    if (void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD)) {
-        if (auto reset = reinterpret_cast<void (*)()>(dlsym(handle, "fake_reset")))
-            reset();
-        dlclose(handle);
-    }
-}
+using fixtures::FakeCalls;
+using fixtures::ResetFake;
 
 bool Bind(const char* path) {
     UseLibrary(path);

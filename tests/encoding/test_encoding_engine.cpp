@@ -1,0 +1,216 @@
+// The encoding engine on its own, in a process without a window system: what it reports to its
+// observer, stopping, removing a partial output, bytes before the first frame, binding without
+// a box, and several jobs at once on several threads.
+
+#include "EncodingFixtures.h"
+#include "TestMain.h"
+
+#include "encoding/engine/EncoderLibrary.h"
+#include "encoding/engine/EncodingJob.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kFakeChunkBytes = 2 * 2304; // the stand-ins take 2304 samples a chunk
+
+EncoderSettings Defaults() {
+    EncoderSettings settings;
+    settings.bitrateIndex = 8;
+    settings.channelIndex = 2;
+    return settings;
+}
+
+bool Load(const char* path) {
+    qputenv("VERBENO_ENCODER_LIBRARY", path);
+    const bool loaded = !LoadEncoderLibrary().has_value();
+    fixtures::ResetFake(path);
+    return loaded;
+}
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Records everything and asks to stop before chunk `stopAt` (counted from 1; 0: never).
+class Recorder : public EncodingObserver {
+public:
+    explicit Recorder(int stopAt = 0) : m_stopAt(stopAt) {}
+    void started(std::uint64_t total) override { events << QString("started %1").arg(total); }
+    bool stopRequested() override {
+        ++polls;
+        return m_stopAt > 0 && polls >= m_stopAt;
+    }
+    void progress(std::uint64_t done, std::uint64_t total) override {
+        events << QString("%1/%2").arg(done).arg(total);
+    }
+    QStringList events;
+    int polls = 0;
+
+private:
+    int m_stopAt;
+};
+
+} // namespace
+
+class EncodingEngineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void runsWithoutAWindowSystem() {
+        QVERIFY(!QCoreApplication::instance()->inherits("QGuiApplication"));
+    }
+
+    void bindingReturnsItsFailureText_data() {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<QString>("message"); // empty: bound
+        QTest::newRow("missing") << "/nonexistent/libbladeenc.so"
+                                 << "Error loading BLADEENC.DLL";
+        QTest::newRow("relative") << "libbladeenc.so"
+                                  << "Error loading BLADEENC.DLL";
+        QTest::newRow("incomplete") << FAKE_no_close << "Unable to get BladeEnc interface";
+        QTest::newRow("real") << REAL_ENCODER << QString();
+    }
+    void bindingReturnsItsFailureText() {
+        QFETCH(QString, library);
+        QFETCH(QString, message);
+        qputenv("VERBENO_ENCODER_LIBRARY", QFile::encodeName(library));
+        QCOMPARE(LoadEncoderLibrary().value_or(QString()), message);
+    }
+
+    void reportsEveryChunk() {
+        QVERIFY(Load(FAKE_ok));
+        const QByteArray audio(3 * kFakeChunkBytes + 100, 'a');
+        QVERIFY(fixtures::WriteBytes("r.wav", fixtures::WavHeader(audio.size()) + audio));
+        Recorder recorder;
+        const EncodingResult result =
+            EncodeFile("r.wav", Defaults(), TheEncoderLibrary(), {}, &recorder);
+        QCOMPARE(int(result.status), int(EncodingStatus::Succeeded));
+        QCOMPARE(result.outputPath, QString("r.mp3"));
+        QCOMPARE(result.audioBytes, std::uint64_t(audio.size()));
+        QCOMPARE(recorder.events, (QStringList{"started 13924", "4608/13924", "9216/13924",
+                                               "13824/13924", "13924/13924"}));
+        QCOMPARE(recorder.polls, 4);
+    }
+
+    // A stop ends the job before the next chunk, with its own result; the output stays or
+    // goes as asked, the input is never touched.
+    void stopsAtTheNextChunk_data() {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("output kept") << false;
+        QTest::newRow("output removed") << true;
+    }
+    void stopsAtTheNextChunk() {
+        QFETCH(bool, remove);
+        QVERIFY(Load(FAKE_ok));
+        const QByteArray input(10 * kFakeChunkBytes, 's');
+        QVERIFY(fixtures::WriteBytes("s.wav", input));
+        Recorder recorder(3);
+        EncodingOptions options;
+        options.removeOutputOnFailure = remove;
+        const EncodingResult result =
+            EncodeFile("s.wav", Defaults(), TheEncoderLibrary(), options, &recorder);
+        QCOMPARE(int(result.status), int(EncodingStatus::Stopped));
+        QCOMPARE(result.message, QString());
+        // Two chunks encoded, no end of stream written, the stream closed.
+        QCOMPARE(fixtures::FakeCalls(FAKE_ok).section(';', 1),
+                 QString("encode 2304;encode 2304;close;"));
+        QCOMPARE(recorder.events.size(), 1 + 2);
+        QCOMPARE(QFileInfo::exists("s.mp3"), !remove);
+        QCOMPARE(Contents("s.wav"), input);
+    }
+
+    void failureRemovesOnlyWhatTheJobMade_data() {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("outputLeft"); // without removal
+        QTest::newRow("encoding fails midway") << FAKE_encode_fails << "f.wav"
+                                               << "beEncodeChunk() failed" << true;
+        QTest::newRow("stream cannot open") << FAKE_init_fails << "f.wav"
+                                            << "Error opening encoding stream" << true;
+        QTest::newRow("output would be the input") << FAKE_ok << "f.mp3"
+                                                   << "Error creating output mp3 file" << true;
+    }
+    void failureRemovesOnlyWhatTheJobMade() {
+        QFETCH(QString, library);
+        QFETCH(QString, input);
+        QFETCH(QString, message);
+        QFETCH(bool, outputLeft);
+        QVERIFY(Load(library.toLocal8Bit().constData()));
+        const QByteArray bytes(4 * kFakeChunkBytes, 'i');
+        for (const bool remove : {false, true}) {
+            QFile::remove("f.mp3");
+            fixtures::ResetFake(library.toLocal8Bit().constData());
+            QVERIFY(fixtures::WriteBytes(input, bytes));
+            EncodingOptions options;
+            options.removeOutputOnFailure = remove;
+            const EncodingResult result =
+                EncodeFile(input, Defaults(), TheEncoderLibrary(), options, nullptr);
+            QCOMPARE(int(result.status), int(EncodingStatus::Failed));
+            QCOMPARE(result.message, message);
+            QCOMPARE(Contents(input), bytes); // never the input, whatever is removed
+            if (input != "f.mp3")
+                QCOMPARE(QFileInfo::exists("f.mp3"), outputLeft && !remove);
+        }
+    }
+
+    // What goes before the first frame (a tag) comes first; the frames after it are the ones
+    // the same job makes without it.
+    void leadingBytesComeBeforeTheFrames() {
+        QVERIFY(Load(REAL_ENCODER));
+        QVERIFY(fixtures::WriteCdWav("t.wav", fixtures::StereoTone(1.0, 440, 660)));
+        QVERIFY(EncodeFile("t.wav", Defaults(), TheEncoderLibrary()).status ==
+                EncodingStatus::Succeeded);
+        const QByteArray plain = Contents("t.mp3");
+        EncodingOptions options;
+        options.leadingBytes = QByteArray("ID3\x03\0\0\0\0\0\x05hello", 15);
+        QVERIFY(EncodeFile("t.wav", Defaults(), TheEncoderLibrary(), options).status ==
+                EncodingStatus::Succeeded);
+        const QByteArray tagged = Contents("t.mp3");
+        QCOMPARE(tagged.left(15), options.leadingBytes);
+        QCOMPARE(tagged.mid(15), plain);
+        QVERIFY(plain.size() > 1000);
+    }
+
+    // Several jobs at once, each on its own thread with its own stream, make the very bytes
+    // that the same jobs make one after the other.
+    void jobsOnSeveralThreadsAtOnce() {
+        QVERIFY(Load(REAL_ENCODER));
+        constexpr int kJobs = 4;
+        std::vector<QByteArray> alone;
+        for (int i = 0; i < kJobs; ++i) {
+            const QString name = QString("p%1.wav").arg(i);
+            QVERIFY(fixtures::WriteCdWav(name, fixtures::StereoTone(2.0, 200 + 150 * i, 500)));
+            EncoderSettings settings = Defaults();
+            settings.bitrateIndex = 6 + i;
+            QVERIFY(EncodeFile(name, settings, TheEncoderLibrary()).status ==
+                    EncodingStatus::Succeeded);
+            alone.push_back(Contents(QString("p%1.mp3").arg(i)));
+            QFile::remove(QString("p%1.mp3").arg(i));
+        }
+        std::vector<EncodingStatus> statuses(kJobs, EncodingStatus::Failed);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kJobs; ++i) {
+            threads.emplace_back([i, &statuses] {
+                EncoderSettings settings = Defaults();
+                settings.bitrateIndex = 6 + i;
+                statuses[std::size_t(i)] =
+                    EncodeFile(QString("p%1.wav").arg(i), settings, TheEncoderLibrary()).status;
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int i = 0; i < kJobs; ++i) {
+            QVERIFY(statuses[std::size_t(i)] == EncodingStatus::Succeeded);
+            QCOMPARE(Contents(QString("p%1.mp3").arg(i)), alone[std::size_t(i)]);
+        }
+    }
+};
+
+VERBENO_TEST_MAIN_WITH(EncodingEngineTest, QCoreApplication, (void)app)
+#include "test_encoding_engine.moc"
