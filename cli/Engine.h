@@ -2,7 +2,7 @@
 // The engines as the command-line jobs use them: every job polls StopRequested() once per
 // chunk, reports its progress in bytes of CD audio, and leaves nothing half-made behind.
 
-#include "encoding/EncoderSettings.h"
+#include "encoding/engine/EncoderSettings.h"
 
 #include <QString>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // this way (see IsCommandLineJob).
 
 #include "cli/TrackSelection.h"
-#include "encoding/EncoderSettings.h"
+#include "encoding/engine/EncoderSettings.h"
 
 #include <QString>
 #include <QStringList>

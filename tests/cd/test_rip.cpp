@@ -9,7 +9,7 @@
 #include "TestMain.h"
 #include "TestWindow.h"
 
-#include "cd/CdLibrary.h"
+#include "cd/engine/CdLibrary.h"
 #include "cd/TrackListDlg.h"
 #include "cd/engine/WavHeader.h"
 #include "platform/ui/ControlId.h"
