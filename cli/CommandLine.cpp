@@ -1,11 +1,11 @@
 #include "cli/CommandLine.h"
 
+#include "cd/engine/Disc.h"
 #include "cli/Jobs.h"
 #include "cli/Options.h"
 #include "cli/StopSignal.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QThread>
 #include <cstdio>
 
@@ -21,12 +21,6 @@ int ReportUsageError(const UsageError& error) {
                                 .toLocal8Bit();
     std::fputs(line.constData(), stderr);
     return kUsageError;
-}
-
-void UseDevice(const QString& device) {
-    // The CD library takes its drive from here, for the jobs and for the window alike.
-    if (!device.isEmpty())
-        qputenv("VERBENO_CD_DEVICE", QFile::encodeName(device));
 }
 
 QStringList ArgumentList(int argc, char** argv) {
@@ -58,7 +52,7 @@ int RunJob(int& argc, char** argv, const QStringList& arguments) {
     // encoder library).
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Verbeno"));
-    UseDevice(options.device);
+    UseCdDevice(options.device);
     InstallStopHandlers();
     return RunJobs(options);
 }
@@ -74,7 +68,7 @@ std::optional<int> RunCommandLine(int& argc, char** argv) {
     if (const auto* error = std::get_if<UsageError>(&split))
         return ReportUsageError(*error);
     const WindowArguments& window = std::get<WindowArguments>(split);
-    UseDevice(window.device);
+    UseCdDevice(window.device);
     // The window gets the rest; argv keeps its own strings.
     int kept = 0;
     for (const int index : window.kept)

@@ -28,8 +28,8 @@ std::optional<QString> BindEncoder();
 
 // Encodes `input` into its MP3 file beside it. An output that fails or is stopped midway is
 // removed.
-JobResult EncodeFile(const QString& input, const EncoderSettings& settings,
-                     const ProgressReport& progress);
+JobResult EncodeToMp3(const QString& input, const EncoderSettings& settings,
+                      const ProgressReport& progress);
 
 struct DiscTrack {
     QString name;                // "Track 3", "Data Track"

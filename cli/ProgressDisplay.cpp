@@ -27,7 +27,8 @@ int TerminalWidth(int fd) {
 QString FormatProgressLine(const QString& name, std::uint64_t doneBytes, std::uint64_t totalBytes,
                            double seconds, int width) {
     const std::uint64_t done = std::min(doneBytes, totalBytes);
-    const int percent = totalBytes == 0 ? 100 : static_cast<int>(done * 100 / totalBytes);
+    // A job that has not said how much it has to do has done nothing yet.
+    const int percent = totalBytes == 0 ? 0 : static_cast<int>(done * 100 / totalBytes);
     QString figures = QStringLiteral("  %1%").arg(percent, 3);
     if (seconds >= kSpeedAfterSeconds) {
         const double speed = double(done) / kCdBytesPerSecond / seconds;

@@ -7,9 +7,11 @@
 #include "cli/Jobs.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/StopSignal.h"
+#include "encoding/engine/OutputName.h"
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -23,9 +25,10 @@ void EncodeRippedFile(const QString& path, const EncoderSettings& settings,
                       ProgressDisplay& display, std::atomic<bool>& anyFailed) {
     if (StopRequested())
         return;
-    const int job = display.begin(path);
+    // The line names the file being made, apart from the rip's line for the WAV file.
+    const int job = display.begin(Mp3OutputName(path));
     const JobResult result =
-        EncodeFile(path, settings, [&](std::uint64_t done, std::uint64_t total) {
+        EncodeToMp3(path, settings, [&](std::uint64_t done, std::uint64_t total) {
             display.update(job, done, total);
         });
     display.end(job);
@@ -44,11 +47,6 @@ void EncodeRippedFile(const QString& path, const EncoderSettings& settings,
 } // namespace
 
 int RunRip(const Options& options, ProgressDisplay& display) {
-    const QString outDir = options.outDir.isEmpty() ? QString() : QDir::cleanPath(options.outDir);
-    if (!outDir.isEmpty() && !QDir().mkpath(outDir)) {
-        display.report(QStringLiteral("Cannot store files in %1").arg(outDir));
-        return FinalStatus(true);
-    }
     // Bound before the disc is read: a library that cannot be bound would otherwise be found
     // only after the whole rip.
     if (options.mp3) {
@@ -64,6 +62,11 @@ int RunRip(const Options& options, ProgressDisplay& display) {
         return FinalStatus(true);
     }
     Disc& disc = *std::get<std::unique_ptr<Disc>>(opened);
+    const QString outDir = options.outDir.isEmpty() ? QString() : QDir::cleanPath(options.outDir);
+    if (!outDir.isEmpty() && !QDir().mkpath(outDir)) {
+        display.report(QStringLiteral("Cannot store files in %1").arg(outDir));
+        return FinalStatus(true);
+    }
 
     std::vector<bool> isData;
     for (const DiscTrack& track : disc.tracks())
@@ -85,7 +88,9 @@ int RunRip(const Options& options, ProgressDisplay& display) {
         anyFailed = true;
     }
 
-    JobPool encoders(options.mp3 ? options.jobs : 1);
+    std::optional<JobPool> encoders;
+    if (options.mp3)
+        encoders.emplace(std::max(1, std::min(options.jobs, static_cast<int>(chosen.positions.size()))));
     std::map<QString, std::size_t> lastEncodeOf; // WAV file -> ticket of its latest encode
     for (const int position : chosen.positions) {
         if (StopRequested())
@@ -97,7 +102,7 @@ int RunRip(const Options& options, ProgressDisplay& display) {
         // still being encoded.
         if (const auto it = lastEncodeOf.find(path); it != lastEncodeOf.end()) {
             const std::size_t ticket = it->second;
-            encoders.waitUntilNone([ticket](std::size_t t) { return t == ticket; });
+            encoders->waitUntilNone([ticket](std::size_t t) { return t == ticket; });
         }
 
         const int job = display.begin(path);
@@ -115,13 +120,14 @@ int RunRip(const Options& options, ProgressDisplay& display) {
                 anyFailed = true;
             continue;
         }
-        if (options.mp3) {
-            lastEncodeOf[path] = encoders.nextTicket();
-            encoders.submit(
+        if (encoders) {
+            lastEncodeOf[path] = encoders->nextTicket();
+            encoders->submit(
                 [&, path] { EncodeRippedFile(path, options.settings, display, anyFailed); });
         }
     }
-    encoders.wait();
+    if (encoders)
+        encoders->wait();
     return FinalStatus(anyFailed);
 }
 

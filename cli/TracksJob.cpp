@@ -4,6 +4,7 @@
 #include "cli/Jobs.h"
 #include "cli/ProgressDisplay.h"
 
+#include <QStringList>
 #include <cstdio>
 
 namespace cli {
@@ -13,8 +14,13 @@ QString FormatTrackLine(int position, const DiscTrack& track) {
     QString line = QString::asprintf("%2d  %-10s  %7u  %7u  %3u:%02u  %s", position,
                                      track.name.toLatin1().constData(), track.start, track.length,
                                      seconds / 60, seconds % 60, track.isData ? "data" : "audio");
-    if (!track.title.isEmpty() || !track.performer.isEmpty())
-        line += QStringLiteral("  %1 / %2").arg(track.title, track.performer);
+    QStringList text;
+    for (const QString& item : {track.title, track.performer}) {
+        if (!item.isEmpty())
+            text << item;
+    }
+    if (!text.isEmpty())
+        line += QStringLiteral("  ") + text.join(QStringLiteral(" / "));
     return line;
 }
 

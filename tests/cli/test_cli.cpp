@@ -2,17 +2,35 @@
 // files and disc images, plus --device reaching the window's track list.
 
 #include "DiscImage.h"
+#include "EncodingFixtures.h"
 #include "ModalDialogDriver.h"
+#include "ScriptedDrive.h"
 #include "ScriptedModals.h"
 #include "TestMain.h"
+#include "TestWindow.h"
 
 #include "cd/TrackListDlg.h"
 #include "cli/CommandLine.h"
+#include "cli/Jobs.h"
+#include "cli/Options.h"
+#include "cli/StopSignal.h"
+#include "cd/engine/Disc.h"
+#include "encoding/BindEncoderLibrary.h"
+#include "encoding/EncodeWavFile.h"
 
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryFile>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -36,9 +54,12 @@ QProcessEnvironment NoDisplay() {
     return env;
 }
 
-Run RunProgram(const QStringList& arguments, const QProcessEnvironment& env = NoDisplay()) {
+Run RunProgram(const QStringList& arguments, const QProcessEnvironment& env = NoDisplay(),
+               const QString& folder = QString()) {
     QProcess process;
     process.setProcessEnvironment(env);
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
     process.start(Program(), arguments);
     Run run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
@@ -47,6 +68,84 @@ Run RunProgram(const QStringList& arguments, const QProcessEnvironment& env = No
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+QProcessEnvironment WithEncoder(const char* library) {
+    QProcessEnvironment env = NoDisplay();
+    env.insert("VERBENO_ENCODER_LIBRARY", QString::fromLocal8Bit(library));
+    return env;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Digest(const QString& path) {
+    return QCryptographicHash::hash(ReadAll(path), QCryptographicHash::Sha1);
+}
+
+// A WAV file as sox writes it: `seconds` of a tone, CD format unless told otherwise.
+bool Sox(const QString& path, double seconds, const QStringList& format = {"-r", "44100", "-c",
+                                                                          "2", "-b", "16"}) {
+    QProcess sox;
+    sox.start("sox", QStringList{"-n"} + format +
+                         QStringList{path, "synth", QString::number(seconds), "sine", "440",
+                                     "sine", "660"});
+    return sox.waitForFinished(60000) && sox.exitStatus() == QProcess::NormalExit &&
+           sox.exitCode() == 0;
+}
+
+QStringList Lines(const QByteArray& text) {
+    QStringList lines = QString::fromLocal8Bit(text).split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    return lines;
+}
+
+QStringList Files(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// A disc with three audio tracks and a data track, and its image.
+const discimage::DiscLayout& Disc() {
+    static const discimage::DiscLayout disc{{{discimage::TrackSpec::Audio, 75 * 3, {}, 0},
+                                             {discimage::TrackSpec::Audio, 75 * 2 + 13, {}, 0},
+                                             {discimage::TrackSpec::Audio, 75 * 61, {}, 0},
+                                             {discimage::TrackSpec::Data, 300, {}, 0}}};
+    return disc;
+}
+
+struct Captured {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// A job run in this process, for the scripted drive: its standard output and error captured.
+Captured RunInProcess(const QStringList& arguments) {
+    Captured captured;
+    const auto parsed = cli::ParseOptions(QStringList{"verbeno"} + arguments, 2);
+    if (!std::holds_alternative<cli::Options>(parsed))
+        return captured;
+    QTemporaryFile out, err;
+    if (!out.open() || !err.open())
+        return captured;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = ::dup(STDOUT_FILENO);
+    const int savedErr = ::dup(STDERR_FILENO);
+    ::dup2(out.handle(), STDOUT_FILENO);
+    ::dup2(err.handle(), STDERR_FILENO);
+    captured.status = cli::RunJobs(std::get<cli::Options>(parsed));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(savedOut, STDOUT_FILENO);
+    ::dup2(savedErr, STDERR_FILENO);
+    ::close(savedOut);
+    ::close(savedErr);
+    captured.out = ReadAll(out.fileName());
+    captured.err = ReadAll(err.fileName());
+    return captured;
 }
 
 QSet<QString> LongOptions(const QString& text, const QString& pattern) {
@@ -124,6 +223,465 @@ private slots:
             QSKIP("groff is not here");
         QCOMPARE(groff.exitCode(), 0);
         QCOMPARE(groff.readAllStandardError(), QByteArray());
+    }
+
+    // --- --encode ------------------------------------------------------------------------
+
+    // Good files among a missing one, a folder and one in a format the encoder cannot take:
+    // each failure is one line, the good ones are made, nothing else appears, inputs stay.
+    void encodeBatchWithFailures() {
+        QDir().mkpath("batch/folder.wav");
+        QVERIFY(Sox("batch/a.wav", 1.5));
+        QVERIFY(Sox("batch/b c.wav", 0.7));
+        QVERIFY(Sox("batch/noext.wav", 0.4));
+        QVERIFY(QFile::rename("batch/noext.wav", "batch/noext"));
+        QVERIFY(Sox("batch/mono.wav", 0.5, {"-r", "22050", "-c", "1", "-b", "16"}));
+        const QStringList inputs = {"a.wav", "b c.wav", "noext", "mono.wav"};
+        QMap<QString, QByteArray> before;
+        for (const QString& input : inputs)
+            before[input] = Digest("batch/" + input);
+
+        const Run run = RunProgram({"--encode", "--jobs", "3", "a.wav", "missing.wav", "b c.wav",
+                                    "folder.wav", "noext", "mono.wav"},
+                                   WithEncoder(REAL_ENCODER), "batch");
+        QCOMPARE(run.status, 1);
+        QVERIFY(run.out.isEmpty());
+        const QStringList errors = Lines(run.err);
+        QCOMPARE(errors.size(), 3);
+        QCOMPARE(errors[0], QStringLiteral("folder.wav: Error opening input wav file"));
+        QCOMPARE(errors[1], QStringLiteral("missing.wav: Error opening input wav file"));
+        QVERIFY2(errors[2].startsWith("mono.wav: ") && errors[2].contains("22050"),
+                 qPrintable(errors[2]));
+        QCOMPARE(Files("batch"), (QStringList{"a.mp3", "a.wav", "b c.mp3", "b c.wav", "mono.wav",
+                                              "noext", "noext.mp3"}));
+        for (const QString& input : inputs)
+            QCOMPARE(Digest("batch/" + input), before[input]);
+        const fixtures::DecodedMp3 mp3 = fixtures::DecodeMp3("batch/a.mp3");
+        QVERIFY(mp3.ok);
+        QCOMPARE(mp3.bitrateKbps, 128);
+        QCOMPARE(mp3.channels, 2);
+        QVERIFY(mp3.framesPerChannel >= 44100 * 3 / 2);
+    }
+
+    // The same bytes as the window's job for the same settings.
+    void encodeMatchesTheWindow_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("bitrateIndex");
+        QTest::addColumn<int>("channelIndex");
+        QTest::addColumn<int>("flags"); // crc 1, copyright 2, original 4, private 8
+        QTest::newRow("defaults") << QStringList{} << 8 << 2 << 0;
+        QTest::newRow("32 mono crc original")
+            << QStringList{"--bitrate", "32", "--mode", "mono", "--crc", "--original"} << 0 << 0
+            << 5;
+        QTest::newRow("320 dual copyright private")
+            << QStringList{"--bitrate", "320", "--mode", "dual", "--copyright", "--private"} << 13
+            << 1 << 10;
+    }
+    void encodeMatchesTheWindow() {
+        QFETCH(QStringList, options);
+        QFETCH(int, bitrateIndex);
+        QFETCH(int, channelIndex);
+        QFETCH(int, flags);
+        QDir().mkpath("same");
+        QVERIFY(Sox("same/w.wav", 2.3));
+        {
+            testing_support::TestWindow window;
+            window.show();
+            testing_support::ScriptedModals modals;
+            qputenv("VERBENO_ENCODER_LIBRARY", REAL_ENCODER);
+            QVERIFY(BindEncoderLibrary());
+            EncoderSettings settings;
+            settings.bitrateIndex = bitrateIndex;
+            settings.channelIndex = channelIndex;
+            settings.crcFlag = flags & 1 ? 1 : 0;
+            settings.copyrightFlag = flags & 2 ? 1 : 0;
+            settings.originalFlag = flags & 4 ? 1 : 0;
+            settings.privateFlag = flags & 8 ? 1 : 0;
+            QVERIFY(EncodeWavFile("same/w.wav", settings, false));
+            qunsetenv("VERBENO_ENCODER_LIBRARY");
+        }
+        const QByteArray window = ReadAll("same/w.mp3");
+        QVERIFY(window.size() > 1000);
+        QVERIFY(QFile::remove("same/w.mp3"));
+
+        const Run run = RunProgram(QStringList{"--encode", "w.wav"} + options,
+                                   WithEncoder(REAL_ENCODER), "same");
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.isEmpty());
+        QVERIFY(ReadAll("same/w.mp3") == window);
+        QVERIFY(QFile::remove("same/w.mp3"));
+    }
+
+    // An output that fails midway is removed (the window would leave it).
+    void encodeFailureMidwayRemovesTheOutput() {
+        QDir().mkpath("midway");
+        QVERIFY(Sox("midway/x.wav", 2.0));
+        const QByteArray before = Digest("midway/x.wav");
+        const Run run = RunProgram({"--encode", "x.wav"}, WithEncoder(FAKE_ENCODE_FAILS),
+                                   "midway");
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QByteArray("x.wav: beEncodeChunk() failed\n"));
+        QCOMPARE(Files("midway"), QStringList{"x.wav"});
+        QCOMPARE(Digest("midway/x.wav"), before);
+    }
+
+    // The encoder library that cannot be bound: said once, nothing made.
+    void encodeWithoutTheLibrary() {
+        QDir().mkpath("nolib");
+        QVERIFY(Sox("nolib/x.wav", 0.2));
+        const Run run = RunProgram({"--encode", "x.wav"}, WithEncoder("/nonexistent/libbladeenc.so"),
+                                   "nolib");
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QByteArray("verbeno: Error loading BLADEENC.DLL\n"));
+        QCOMPARE(Files("nolib"), QStringList{"x.wav"});
+    }
+
+    // --- --tracks ------------------------------------------------------------------------
+
+    void tracksListsTheDisc() {
+        QDir().mkpath("list");
+        std::string error;
+        QVERIFY2(discimage::WriteCueBin("list/disc.cue", Disc(), &error), error.c_str());
+        const Run run = RunProgram({"--tracks", "--device", "list/disc.cue"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.isEmpty());
+        QCOMPARE(QString::fromLocal8Bit(run.out),
+                 QStringLiteral(" 1  Track 1           0      225    0:03  audio\n"
+                                " 2  Track 2         225      163    0:02  audio\n"
+                                " 3  Track 3         388     4575    1:01  audio\n"
+                                " 4  Data Track     4963      300    0:04  data\n"));
+
+        // VERBENO_CD_DEVICE names the drive when --device does not, and loses to it.
+        QProcessEnvironment env = NoDisplay();
+        env.insert("VERBENO_CD_DEVICE", QDir::current().absoluteFilePath("list/disc.cue"));
+        QCOMPARE(RunProgram({"--tracks"}, env).out, run.out);
+        env.insert("VERBENO_CD_DEVICE", "/nonexistent/other.cue");
+        QCOMPARE(RunProgram({"--tracks", "--device", "list/disc.cue"}, env).out, run.out);
+
+        // CD-Text from the sheet, as rippers write it, beside the names.
+        QVERIFY(fixtures::WriteBytes("list/text.cue", "PERFORMER \"Disc Band\"\n"
+                                                      "TITLE \"The Album\"\n"
+                                                      "FILE \"disc.bin\" BINARY\n"
+                                                      "  TRACK 01 AUDIO\n"
+                                                      "    TITLE \"Caf\xc3\xa9 Song\"\n"
+                                                      "    PERFORMER \"Ann\"\n"
+                                                      "    INDEX 01 00:00:00\n"
+                                                      "  TRACK 02 AUDIO\n"
+                                                      "    TITLE \"Second\"\n"
+                                                      "    INDEX 01 00:03:00\n"));
+        const Run text = RunProgram({"--tracks", "--device", "list/text.cue"});
+        QCOMPARE(text.status, 0);
+        const QStringList lines = QString::fromUtf8(text.out).split('\n');
+        QVERIFY2(lines[0].endsWith(QStringLiteral("audio  Café Song / Ann")), text.out);
+        QVERIFY2(lines[1].contains(QStringLiteral("audio  Second")), text.out);
+    }
+
+    // The drive or image that cannot be opened: the dialog's text, and the library's reason.
+    void tracksErrors() {
+        QDir().mkpath("bad");
+        QVERIFY(fixtures::WriteBytes("bad/empty.cue", "REM nothing here\n"));
+        for (const char* device : {"bad/missing.cue", "bad/empty.cue"}) {
+            const Run run = RunProgram({"--tracks", "--device", device});
+            QCOMPARE(run.status, 1);
+            QVERIFY(run.out.isEmpty());
+            QVERIFY2(run.err.startsWith("Could not get handle to CD") &&
+                         run.err.count('\n') == 1 && run.err.endsWith('\n'),
+                     run.err);
+        }
+    }
+
+    // --- --rip ---------------------------------------------------------------------------
+
+    void ripChosenTracks_data() {
+        QTest::addColumn<QString>("tracks");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("errors");
+        QTest::newRow("all: audio only") << "all" << QStringList{"Track 1.wav", "Track 2.wav",
+                                                                 "Track 3.wav"}
+                                         << 0 << "";
+        QTest::newRow("one and a range") << "3,1-2" << QStringList{"Track 1.wav", "Track 2.wav",
+                                                                   "Track 3.wav"}
+                                         << 0 << "";
+        QTest::newRow("a data track by position")
+            << "4" << QStringList{"Data Track.wav"} << 0 << "";
+        QTest::newRow("out of range")
+            << "2,7-9" << QStringList{"Track 2.wav"} << 1
+            << "verbeno: tracks 7-9 are not on the disc, which has 4 tracks\n";
+        QTest::newRow("nothing on the disc")
+            << "5" << QStringList{} << 1 << "verbeno: track 5 is not on the disc, which has 4 tracks\n";
+    }
+    // Each file is the window's rip of the same track, byte for byte.
+    void ripChosenTracks() {
+        QFETCH(QString, tracks);
+        QFETCH(QStringList, files);
+        QFETCH(int, status);
+        QFETCH(QString, errors);
+        const QString image = QDir::current().absoluteFilePath("rip/disc.cue");
+        QDir().mkpath("rip");
+        std::string error;
+        QVERIFY2(discimage::WriteCueBin(image.toStdString(), Disc(), &error), error.c_str());
+        QDir("rip/out").removeRecursively();
+
+        const Run run = RunProgram({"--rip", tracks, "--device", image, "--out", "rip/out"});
+        QCOMPARE(run.status, status);
+        QCOMPARE(QString::fromLocal8Bit(run.err), errors);
+        QCOMPARE(Files("rip/out"), files);
+
+        // The window's ripper on the same image.
+        qputenv("VERBENO_CD_DEVICE", QFile::encodeName(image));
+        testing_support::ScriptedModals modals;
+        const HCDROM handle = OpenFirstCdDrive();
+        QVERIFY(handle != 0);
+        TOC toc{};
+        QVERIFY(ReadDiscToc(handle, toc));
+        QDir().mkpath("rip/window");
+        for (const QString& file : files) {
+            const int position = file == "Data Track.wav" ? 3 : file.mid(6, 1).toInt() - 1;
+            const QString path = "rip/window/" + file;
+            CTrackListDlg::RipTrackToWav(handle, TocAddress(toc, position),
+                                         TocAddress(toc, position + 1) - TocAddress(toc, position),
+                                         path);
+            QVERIFY2(ReadAll("rip/out/" + file) == ReadAll(path), qPrintable(file));
+        }
+        CloseCdDrive(handle);
+        qunsetenv("VERBENO_CD_DEVICE");
+    }
+
+    // A region that cannot be read: every failed chunk is one line with the window's text, the
+    // rest of the track is still ripped and kept, and the status says something failed.
+    void ripUnreadableChunks() {
+        testing_support::ScriptedDrive drive;
+        drive.toc = testing_support::MakeToc(1, {{0}, {300}}, 300 + 26 * 5);
+        drive.msfUntilSwitched = false;
+        drive.failRead = [](uint32_t start, int) { return start == 326 || start == 378; };
+        QDir().mkpath("storm");
+        const Captured run = RunInProcess({"--rip", "2", "--out", "storm"});
+        QCOMPARE(run.status, 1);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(run.err, QByteArray("storm/Track 2.wav: Error reading the CD at frame 326 (26 "
+                                     "frames) for storm/Track 2.wav: status 4\n"
+                                     "storm/Track 2.wav: Error reading the CD at frame 378 (26 "
+                                     "frames) for storm/Track 2.wav: status 4\n"));
+        QCOMPARE(ReadAll("storm/Track 2.wav").size(), 44 + 3 * 26 * 2352);
+        int attempts = 0;
+        for (const auto& read : drive.reads)
+            attempts += read.startFrame == 326 ? 1 : 0;
+        QCOMPARE(attempts, 3);
+    }
+
+    // The drive that cannot be opened and the table of contents that cannot be read.
+    void discErrors() {
+        for (const bool noDrive : {true, false}) {
+            testing_support::ScriptedDrive drive;
+            drive.toc = testing_support::MakeToc(1, {{0}}, 100);
+            drive.driveCount = noDrive ? 0 : 1;
+            drive.readTocStatus = SS_ERR;
+            const QByteArray message =
+                noDrive ? "Could not get handle to CD\n" : "Error reading TOC\n";
+            for (const QStringList& arguments : {QStringList{"--tracks"},
+                                                 QStringList{"--rip", "all", "--out", "never"}}) {
+                const Captured run = RunInProcess(arguments);
+                QCOMPARE(run.status, 1);
+                QCOMPARE(run.err, message);
+                QVERIFY(run.out.isEmpty());
+            }
+            QVERIFY(!drive.isOpen());
+            QVERIFY(!QFileInfo::exists("never"));
+        }
+    }
+
+    // --mp3: the MP3 files of the window's CD -> MP3, the WAV files gone.
+    void ripToMp3() {
+        const QString image = QDir::current().absoluteFilePath("tomp3/disc.cue");
+        QDir().mkpath("tomp3/plain");
+        std::string error;
+        QVERIFY2(discimage::WriteCueBin(image.toStdString(), Disc(), &error), error.c_str());
+        Run run = RunProgram({"--rip", "1-3", "--device", image, "--out", "tomp3/plain"});
+        QCOMPARE(run.status, 0);
+        run = RunProgram({"--encode", "--bitrate", "64", "--mode", "mono", "Track 1.wav",
+                          "Track 2.wav", "Track 3.wav"},
+                         WithEncoder(REAL_ENCODER), "tomp3/plain");
+        QCOMPARE(run.status, 0);
+
+        for (const QString jobs : {"1", "2"}) {
+            const QString out = "tomp3/jobs" + jobs;
+            run = RunProgram({"--rip", "all", "--mp3", "--bitrate", "64", "--mode", "mono",
+                              "--jobs", jobs, "--device", image, "--out", out},
+                             WithEncoder(REAL_ENCODER));
+            QCOMPARE(run.status, 0);
+            QVERIFY(run.err.isEmpty());
+            QCOMPARE(Files(out), (QStringList{"Track 1.mp3", "Track 2.mp3", "Track 3.mp3"}));
+            for (const QString& mp3 : Files(out))
+                QVERIFY2(ReadAll(out + "/" + mp3) == ReadAll("tomp3/plain/" + mp3),
+                         qPrintable(mp3));
+        }
+    }
+
+    // --- stopping ------------------------------------------------------------------------
+
+    // Ctrl+C and SIGTERM with two encodes running: both stop, their outputs go, the one
+    // finished before stays, the one never started is never made, and the status tells which
+    // signal it was.
+    void signalStopsEveryJob_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("status");
+        QTest::newRow("SIGINT") << int(SIGINT) << 130;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    }
+    void signalStopsEveryJob() {
+        QFETCH(int, signal);
+        QFETCH(int, status);
+        const QString folder = QStringLiteral("stop%1").arg(signal);
+        QDir().mkpath(folder);
+        QVERIFY(Sox(folder + "/short.wav", 0.2));
+        QVERIFY(Sox(folder + "/long1.wav", 60));
+        QVERIFY(QFile::copy(folder + "/long1.wav", folder + "/long2.wav"));
+        QVERIFY(QFile::copy(folder + "/long1.wav", folder + "/long3.wav"));
+
+        QProcess process;
+        process.setProcessEnvironment(WithEncoder(REAL_ENCODER));
+        process.setWorkingDirectory(folder);
+        process.start(Program(), {"--encode", "--jobs", "2", "short.wav", "long1.wav",
+                                  "long2.wav", "long3.wav"});
+        QVERIFY(process.waitForStarted());
+        // long2 starts only once short is done: then two encodes run.
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(folder + "/long2.mp3") && waited.elapsed() < 60000)
+            QThread::msleep(2);
+        QVERIFY(QFile::exists(folder + "/long2.mp3"));
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), status);
+        QCOMPARE(Lines(process.readAllStandardError()),
+                 (QStringList{"long1.wav: Encoding stopped", "long2.wav: Encoding stopped"}));
+        QCOMPARE(Files(folder), (QStringList{"long1.wav", "long2.wav", "long3.wav", "short.mp3",
+                                             "short.wav"}));
+        QVERIFY(fixtures::DecodeMp3(folder + "/short.mp3").ok);
+        QDir(folder).removeRecursively();
+    }
+
+    // A signal during a rip: the track being ripped stops at its next chunk and its file goes,
+    // the track finished before stays, no later track is started. Run in a child process, as
+    // a signal is once per process; the drive raises it while it reads the chunk at `frame`.
+    void signalStopsTheRipAtItsNextChunk_data() {
+        QTest::addColumn<uint>("frame");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QByteArray>("errors");
+        QTest::newRow("first chunk of track 2")
+            << 300u << QStringList{"Track 1.wav"} << QByteArray("Track 2.wav: Ripping stopped\n");
+        QTest::newRow("middle chunk of track 2")
+            << 352u << QStringList{"Track 1.wav"} << QByteArray("Track 2.wav: Ripping stopped\n");
+        QTest::newRow("last chunk of track 1") << 286u << QStringList{"Track 1.wav"} << QByteArray();
+    }
+    void signalStopsTheRipAtItsNextChunk() {
+        QFETCH(uint, frame);
+        QFETCH(QStringList, files);
+        QFETCH(QByteArray, errors);
+        const QString folder = QStringLiteral("ripstop%1").arg(frame);
+        QDir().mkpath(folder);
+        const QString errorsFile = QDir::current().absoluteFilePath(folder + ".err");
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            testing_support::ScriptedDrive drive;
+            drive.toc = testing_support::MakeToc(1, {{0}, {300}}, 300 + 26 * 5);
+            drive.msfUntilSwitched = false;
+            drive.failRead = [frame](uint32_t start, int attempt) {
+                if (start == frame && attempt == 1)
+                    std::raise(SIGINT);
+                return false;
+            };
+            const auto parsed = cli::ParseOptions({"verbeno", "--rip", "all", "--out", folder}, 1);
+            const int err = ::open(QFile::encodeName(errorsFile).constData(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(err, STDERR_FILENO);
+            cli::InstallStopHandlers();
+            const int status = cli::RunJobs(std::get<cli::Options>(parsed));
+            ::_exit(status);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 130);
+        QCOMPARE(Files(folder), files);
+        QCOMPARE(ReadAll("ripstop" + QString::number(frame) + "/Track 1.wav").size(),
+                 44 + 300 * 2352);
+        QByteArray seen = ReadAll(errorsFile);
+        seen.replace(folder.toUtf8() + "/", "");
+        QCOMPARE(seen, errors);
+    }
+
+    // Progress shows on a terminal only, and not with --quiet.
+    void progressOnATerminalOnly() {
+        QDir().mkpath("tty");
+        QVERIFY(Sox("tty/a.wav", 20));
+        for (const bool quiet : {false, true}) {
+            QProcess script;
+            script.setProcessEnvironment(WithEncoder(REAL_ENCODER));
+            script.setWorkingDirectory("tty");
+            const QString command = QStringLiteral("'%1' --encode%2 a.wav")
+                                        .arg(Program(), quiet ? " --quiet" : "");
+            script.start("script", {"-qec", command, "/dev/null"});
+            QVERIFY(script.waitForFinished(60000));
+            QCOMPARE(script.exitCode(), 0);
+            const QByteArray terminal = script.readAllStandardOutput();
+            if (quiet) {
+                QCOMPARE(terminal, QByteArray());
+            } else {
+                QVERIFY2(terminal.contains("a.wav") && terminal.contains("%") &&
+                             terminal.contains("\x1b[") && terminal.contains("x\r\n"),
+                         terminal);
+                // The last picture leaves no progress line behind.
+                QVERIFY(terminal.endsWith("\x1b[J"));
+            }
+            QVERIFY(QFile::remove("tty/a.mp3"));
+        }
+    }
+
+    // Stopped in the middle of --rip --mp3: whatever is left is whole (the same bytes as a run
+    // nobody stopped), and nothing half-made stays.
+    void signalDuringRipToMp3() {
+        const QString image = QDir::current().absoluteFilePath("riphalt/disc.cue");
+        QDir().mkpath("riphalt");
+        const discimage::DiscLayout disc{{{discimage::TrackSpec::Audio, 75 * 60, {}, 0},
+                                          {discimage::TrackSpec::Audio, 75 * 60, {}, 0},
+                                          {discimage::TrackSpec::Audio, 75 * 60, {}, 0}}};
+        std::string error;
+        QVERIFY2(discimage::WriteCueBin(image.toStdString(), disc, &error), error.c_str());
+        const QStringList arguments = {"--rip", "all", "--mp3", "--device", image, "--out"};
+        Run run = RunProgram(arguments + QStringList{"riphalt/whole"}, WithEncoder(REAL_ENCODER));
+        QCOMPARE(run.status, 0);
+
+        QProcess process;
+        process.setProcessEnvironment(WithEncoder(REAL_ENCODER));
+        process.start(Program(), arguments + QStringList{"riphalt/stopped"});
+        QVERIFY(process.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists("riphalt/stopped/Track 2.wav") && waited.elapsed() < 60000)
+            QThread::msleep(1);
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 130);
+        // Ripped WAV files not yet encoded stay whole; every MP3 there is whole.
+        for (const QString& file : Files("riphalt/stopped")) {
+            if (file.endsWith(".mp3")) {
+                QVERIFY2(ReadAll("riphalt/stopped/" + file) == ReadAll("riphalt/whole/" + file),
+                         qPrintable(file));
+            } else {
+                const std::vector<std::uint8_t> audio = disc.trackBytes(file.mid(6, 1).toInt() - 1);
+                QVERIFY2(ReadAll("riphalt/stopped/" + file).mid(44) ==
+                             QByteArray(reinterpret_cast<const char*>(audio.data()),
+                                        qsizetype(audio.size())),
+                         qPrintable(file));
+            }
+        }
+        QDir("riphalt").removeRecursively();
     }
 
     // --device, for the window: the track list opens on the image it names, whatever

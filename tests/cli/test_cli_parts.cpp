@@ -318,8 +318,8 @@ private slots:
                                                << 80 << "Track 3.wav   25%     0.5x";
         QTest::newRow("done") << "b.wav" << 4 * second << 4 * second << 2.0 << 80
                               << "b.wav  100%     2.0x";
-        QTest::newRow("empty file")
-            << "e.wav" << 0ull << 0ull << 1.0 << 80 << "e.wav  100%     0.0x";
+        QTest::newRow("size not known yet")
+            << "e.wav" << 0ull << 0ull << 1.0 << 80 << "e.wav    0%     0.0x";
         QTest::newRow("name shortened at its start")
             << "/music/long folder/song.wav" << second << 2 * second << 1.0 << 26
             << "...song.wav   50%     1.0x";
@@ -396,6 +396,8 @@ private slots:
         track.title = QStringLiteral("Café");
         track.performer = QStringLiteral("Band");
         QVERIFY(FormatTrackLine(1, track).endsWith(QStringLiteral("audio  Café / Band")));
+        track.performer.clear();
+        QVERIFY(FormatTrackLine(1, track).endsWith(QStringLiteral("audio  Café")));
     }
 
     // At most as many jobs run at once as the pool has workers, and every job runs.
