@@ -69,9 +69,10 @@ int RunEncode(const Options& options, ProgressDisplay& display) {
             if (StopRequested())
                 return; // never started: nothing to take back
             const int job = display.begin(file);
-            const JobResult result = EncodeToMp3(
-                file, options.settings,
-                [&](std::uint64_t done, std::uint64_t total) { display.update(job, done, total); });
+            const JobResult result =
+                EncodeToMp3(file, options.settings, [&](std::uint64_t done, std::uint64_t total) {
+                    display.update(job, done, total);
+                });
             display.end(job);
             if (result.outcome != Outcome::Made)
                 display.report(QStringLiteral("%1: %2").arg(file, result.message));

@@ -45,8 +45,8 @@ class RipWatcher : public RipObserver {
 public:
     RipWatcher(std::uint32_t frames, const ProgressReport& progress,
                const std::function<void(const QString&)>& chunkFailed)
-        : m_totalBytes(std::uint64_t(frames) * kFrameBytes), m_frames(frames),
-          m_progress(progress), m_chunkFailed(chunkFailed) {}
+        : m_totalBytes(std::uint64_t(frames) * kFrameBytes), m_frames(frames), m_progress(progress),
+          m_chunkFailed(chunkFailed) {}
     void started() override {
         m_started = true;
         if (m_progress)
@@ -136,8 +136,8 @@ JobResult EncodeToMp3(const QString& input, const EncoderSettings& settings,
         return {Outcome::Made, QString()};
     const Outcome outcome =
         result.status == EncodingStatus::Stopped ? Outcome::Stopped : Outcome::Failed;
-    const QString message = outcome == Outcome::Stopped ? QStringLiteral("Encoding stopped")
-                                                        : result.message;
+    const QString message =
+        outcome == Outcome::Stopped ? QStringLiteral("Encoding stopped") : result.message;
     if (watcher.m_started && QFileInfo::exists(result.outputPath))
         return {outcome, NotRemoved(message, result.outputPath)};
     return {outcome, message};
@@ -170,8 +170,8 @@ std::variant<std::unique_ptr<Disc>, QString> OpenDisc() {
         CDTEXTINFO text{};
         text.size = sizeof text;
         if (CdLibrary().readCdText &&
-            CdLibrary().readCdText(handle, static_cast<std::uint8_t>(entries[p].trackNo),
-                                   &text) == SS_COMP) {
+            CdLibrary().readCdText(handle, static_cast<std::uint8_t>(entries[p].trackNo), &text) ==
+                SS_COMP) {
             track.title = QString::fromUtf8(text.title);
             track.performer = QString::fromUtf8(text.performer);
         }

@@ -90,7 +90,8 @@ int RunRip(const Options& options, ProgressDisplay& display) {
 
     std::optional<JobPool> encoders;
     if (options.mp3)
-        encoders.emplace(std::max(1, std::min(options.jobs, static_cast<int>(chosen.positions.size()))));
+        encoders.emplace(
+            std::max(1, std::min(options.jobs, static_cast<int>(chosen.positions.size()))));
     std::map<QString, std::size_t> lastEncodeOf; // WAV file -> ticket of its latest encode
     for (const int position : chosen.positions) {
         if (StopRequested())

@@ -10,11 +10,11 @@
 #include "TestWindow.h"
 
 #include "cd/TrackListDlg.h"
+#include "cd/engine/Disc.h"
 #include "cli/CommandLine.h"
 #include "cli/Jobs.h"
 #include "cli/Options.h"
 #include "cli/StopSignal.h"
-#include "cd/engine/Disc.h"
 #include "encoding/BindEncoderLibrary.h"
 #include "encoding/EncodeWavFile.h"
 
@@ -27,9 +27,9 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/wait.h>
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -86,12 +86,12 @@ QByteArray Digest(const QString& path) {
 }
 
 // A WAV file as sox writes it: `seconds` of a tone, CD format unless told otherwise.
-bool Sox(const QString& path, double seconds, const QStringList& format = {"-r", "44100", "-c",
-                                                                          "2", "-b", "16"}) {
+bool Sox(const QString& path, double seconds,
+         const QStringList& format = {"-r", "44100", "-c", "2", "-b", "16"}) {
     QProcess sox;
     sox.start("sox", QStringList{"-n"} + format +
-                         QStringList{path, "synth", QString::number(seconds), "sine", "440",
-                                     "sine", "660"});
+                         QStringList{path, "synth", QString::number(seconds), "sine", "440", "sine",
+                                     "660"});
     return sox.waitForFinished(60000) && sox.exitStatus() == QProcess::NormalExit &&
            sox.exitCode() == 0;
 }
@@ -317,8 +317,7 @@ private slots:
         QDir().mkpath("midway");
         QVERIFY(Sox("midway/x.wav", 2.0));
         const QByteArray before = Digest("midway/x.wav");
-        const Run run = RunProgram({"--encode", "x.wav"}, WithEncoder(FAKE_ENCODE_FAILS),
-                                   "midway");
+        const Run run = RunProgram({"--encode", "x.wav"}, WithEncoder(FAKE_ENCODE_FAILS), "midway");
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err, QByteArray("x.wav: beEncodeChunk() failed\n"));
         QCOMPARE(Files("midway"), QStringList{"x.wav"});
@@ -329,8 +328,8 @@ private slots:
     void encodeWithoutTheLibrary() {
         QDir().mkpath("nolib");
         QVERIFY(Sox("nolib/x.wav", 0.2));
-        const Run run = RunProgram({"--encode", "x.wav"}, WithEncoder("/nonexistent/libbladeenc.so"),
-                                   "nolib");
+        const Run run =
+            RunProgram({"--encode", "x.wav"}, WithEncoder("/nonexistent/libbladeenc.so"), "nolib");
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err, QByteArray("verbeno: Error loading BLADEENC.DLL\n"));
         QCOMPARE(Files("nolib"), QStringList{"x.wav"});
@@ -384,8 +383,8 @@ private slots:
             const Run run = RunProgram({"--tracks", "--device", device});
             QCOMPARE(run.status, 1);
             QVERIFY(run.out.isEmpty());
-            QVERIFY2(run.err.startsWith("Could not get handle to CD") &&
-                         run.err.count('\n') == 1 && run.err.endsWith('\n'),
+            QVERIFY2(run.err.startsWith("Could not get handle to CD") && run.err.count('\n') == 1 &&
+                         run.err.endsWith('\n'),
                      run.err);
         }
     }
@@ -397,19 +396,18 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("errors");
-        QTest::newRow("all: audio only") << "all" << QStringList{"Track 1.wav", "Track 2.wav",
-                                                                 "Track 3.wav"}
-                                         << 0 << "";
-        QTest::newRow("one and a range") << "3,1-2" << QStringList{"Track 1.wav", "Track 2.wav",
-                                                                   "Track 3.wav"}
-                                         << 0 << "";
+        QTest::newRow("all: audio only")
+            << "all" << QStringList{"Track 1.wav", "Track 2.wav", "Track 3.wav"} << 0 << "";
+        QTest::newRow("one and a range")
+            << "3,1-2" << QStringList{"Track 1.wav", "Track 2.wav", "Track 3.wav"} << 0 << "";
         QTest::newRow("a data track by position")
             << "4" << QStringList{"Data Track.wav"} << 0 << "";
         QTest::newRow("out of range")
             << "2,7-9" << QStringList{"Track 2.wav"} << 1
             << "verbeno: tracks 7-9 are not on the disc, which has 4 tracks\n";
         QTest::newRow("nothing on the disc")
-            << "5" << QStringList{} << 1 << "verbeno: track 5 is not on the disc, which has 4 tracks\n";
+            << "5" << QStringList{} << 1
+            << "verbeno: track 5 is not on the disc, which has 4 tracks\n";
     }
     // Each file is the window's rip of the same track, byte for byte.
     void ripChosenTracks() {
@@ -454,7 +452,9 @@ private slots:
         testing_support::ScriptedDrive drive;
         drive.toc = testing_support::MakeToc(1, {{0}, {300}}, 300 + 26 * 5);
         drive.msfUntilSwitched = false;
-        drive.failRead = [](uint32_t start, int) { return start == 326 || start == 378; };
+        drive.failRead = [](uint32_t start, int) {
+            return start == 326 || start == 378;
+        };
         QDir().mkpath("storm");
         const Captured run = RunInProcess({"--rip", "2", "--out", "storm"});
         QCOMPARE(run.status, 1);
@@ -479,8 +479,8 @@ private slots:
             drive.readTocStatus = SS_ERR;
             const QByteArray message =
                 noDrive ? "Could not get handle to CD\n" : "Error reading TOC\n";
-            for (const QStringList& arguments : {QStringList{"--tracks"},
-                                                 QStringList{"--rip", "all", "--out", "never"}}) {
+            for (const QStringList& arguments :
+                 {QStringList{"--tracks"}, QStringList{"--rip", "all", "--out", "never"}}) {
                 const Captured run = RunInProcess(arguments);
                 QCOMPARE(run.status, 1);
                 QCOMPARE(run.err, message);
@@ -542,8 +542,8 @@ private slots:
         QProcess process;
         process.setProcessEnvironment(WithEncoder(REAL_ENCODER));
         process.setWorkingDirectory(folder);
-        process.start(Program(), {"--encode", "--jobs", "2", "short.wav", "long1.wav",
-                                  "long2.wav", "long3.wav"});
+        process.start(Program(), {"--encode", "--jobs", "2", "short.wav", "long1.wav", "long2.wav",
+                                  "long3.wav"});
         QVERIFY(process.waitForStarted());
         // long2 starts only once short is done: then two encodes run.
         QElapsedTimer waited;
@@ -557,8 +557,8 @@ private slots:
         QCOMPARE(process.exitCode(), status);
         QCOMPARE(Lines(process.readAllStandardError()),
                  (QStringList{"long1.wav: Encoding stopped", "long2.wav: Encoding stopped"}));
-        QCOMPARE(Files(folder), (QStringList{"long1.wav", "long2.wav", "long3.wav", "short.mp3",
-                                             "short.wav"}));
+        QCOMPARE(Files(folder),
+                 (QStringList{"long1.wav", "long2.wav", "long3.wav", "short.mp3", "short.wav"}));
         QVERIFY(fixtures::DecodeMp3(folder + "/short.mp3").ok);
         QDir(folder).removeRecursively();
     }
@@ -574,7 +574,8 @@ private slots:
             << 300u << QStringList{"Track 1.wav"} << QByteArray("Track 2.wav: Ripping stopped\n");
         QTest::newRow("middle chunk of track 2")
             << 352u << QStringList{"Track 1.wav"} << QByteArray("Track 2.wav: Ripping stopped\n");
-        QTest::newRow("last chunk of track 1") << 286u << QStringList{"Track 1.wav"} << QByteArray();
+        QTest::newRow("last chunk of track 1")
+            << 286u << QStringList{"Track 1.wav"} << QByteArray();
     }
     void signalStopsTheRipAtItsNextChunk() {
         QFETCH(uint, frame);
@@ -624,8 +625,8 @@ private slots:
             QProcess script;
             script.setProcessEnvironment(WithEncoder(REAL_ENCODER));
             script.setWorkingDirectory("tty");
-            const QString command = QStringLiteral("'%1' --encode%2 a.wav")
-                                        .arg(Program(), quiet ? " --quiet" : "");
+            const QString command =
+                QStringLiteral("'%1' --encode%2 a.wav").arg(Program(), quiet ? " --quiet" : "");
             script.start("script", {"-qec", command, "/dev/null"});
             QVERIFY(script.waitForFinished(60000));
             QCOMPARE(script.exitCode(), 0);

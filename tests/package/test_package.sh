@@ -41,4 +41,8 @@ zcat "$root/usr/share/man/man1/verbeno.1.gz" | grep -q '^\.TH VERBENO 1' || fail
 run() { env -i PATH=/usr/bin:/bin HOME="$work" "$root/usr/bin/verbeno" "$@"; }
 out=$(run --version)
 [[ $out == "Verbeno $version" ]] || fail "--version printed: $out"
+cp "$sample" "$work/song.wav"
+(cd "$work" && run --encode --quiet song.wav) || fail "--encode ended with status $?"
+[[ -s $work/song.mp3 ]] || fail "--encode made no song.mp3"
+mpg123 -q -t "$work/song.mp3" || fail "song.mp3 does not decode"
 echo "ok: $(basename "$deb"), Depends: $depends"
