@@ -1,6 +1,7 @@
-// The CD library on real libcdio, reading disc images written here: the drive list, MSF and
-// LBA tables of contents with their data bits, raw reads compared byte for byte with the image,
-// and the refusals (past the lead-out, small buffers, stale or made-up handles).
+// The CD library reading disc images written here (cue sheets through its own driver, .toc
+// through libcdio): the drive list, MSF and LBA tables of contents with their data bits, raw
+// reads compared byte for byte with the image, disc text, and the refusals (lying tables, reads
+// past the lead-out, small buffers, stale or made-up handles).
 
 #include "TestMain.h"
 
@@ -445,7 +446,7 @@ private slots:
         GetCDList(&list);
         QCOMPARE(int(list.num), 1); // listed as named; opening it is what fails
 
-        // libcdio would warn (on stdout, errors on stderr); the library keeps it quiet.
+        // Nothing may reach stdout or stderr: the program reports failures itself.
         QFile out(dir.filePath("output"));
         QVERIFY(out.open(QIODevice::WriteOnly));
         std::fflush(stdout);
@@ -467,6 +468,47 @@ private slots:
         QCOMPARE(h, HCDROM{0});
         QVERIFY(GetAspiLibAspiError() != 0);
         QCOMPARE(QFileInfo(out.fileName()).size(), 0);
+    }
+
+    // A cdrdao table of contents with CD-Text and codes: the text comes through libcdio.
+    void cdrdaoText() {
+        Image image({Audio(150), Audio(150)});
+        const QString toc = image.dir.filePath("text.toc");
+        const QByteArray bin = QFile::encodeName(image.dir.filePath("disc.bin"));
+        QFile f(toc);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("CD_DA\nCATALOG \"0724384960650\"\n"
+                "CD_TEXT {\n  LANGUAGE_MAP { 0 : 9 }\n"
+                "  LANGUAGE 0 {\n    TITLE \"Toc Album\"\n    PERFORMER \"Toc Band\"\n  }\n}\n"
+                "TRACK AUDIO\nISRC \"GBAYE0000001\"\n"
+                "CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"First\"\n    COMPOSER \"Someone\"\n"
+                "  }\n}\nFILE \"" +
+                bin +
+                "\" 0 00:02:00\n"
+                "TRACK AUDIO\nCD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Second\"\n  }\n}\n"
+                "FILE \"" +
+                bin + "\" 00:02:00 00:02:00\n");
+        f.close();
+        qputenv("VERBENO_CD_DEVICE", QFile::encodeName(toc));
+        Handle drive;
+        QVERIFY(drive.h != 0);
+        CDTEXTINFO info{};
+        info.size = sizeof info;
+        QCOMPARE(ReadCDText(drive.h, 0, &info), std::uint32_t{SS_COMP});
+        QCOMPARE(QByteArray(info.title), QByteArray("Toc Album"));
+        QCOMPARE(QByteArray(info.performer), QByteArray("Toc Band"));
+        QCOMPARE(QByteArray(info.code), QByteArray("0724384960650"));
+        QCOMPARE(ReadCDText(drive.h, 1, &info), std::uint32_t{SS_COMP});
+        QCOMPARE(QByteArray(info.title), QByteArray("First"));
+        QCOMPARE(QByteArray(info.composer), QByteArray("Someone"));
+        QCOMPARE(QByteArray(info.performer), QByteArray());
+        QCOMPARE(QByteArray(info.code), QByteArray("GBAYE0000001"));
+        QCOMPARE(ReadCDText(drive.h, 2, &info), std::uint32_t{SS_COMP});
+        QCOMPARE(QByteArray(info.title), QByteArray("Second"));
+        QCOMPARE(QByteArray(info.code), QByteArray());
+        QVERIFY(ReadCDText(drive.h, 3, &info) != SS_COMP);
+        QVERIFY(ReadCDText(0, 0, &info) != SS_COMP);
+        QVERIFY(ReadCDText(drive.h, 0, nullptr) != SS_COMP);
     }
 
     // Sheets whose table of contents would lie: each is refused by ReadTOC, leaving the
