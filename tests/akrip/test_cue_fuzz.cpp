@@ -184,14 +184,18 @@ private slots:
         WriteFile(dir.filePath("song.wav"), Wav(90, 44100, 2));
         WriteFile(dir.filePath("mono.wav"), Wav(40, 44100, 1));
 
-        std::mt19937 rng(20261212);
+        // A longer hunt: CUE_FUZZ_ROUNDS and CUE_FUZZ_SEED in the environment.
+        bool given = false;
+        const int rounds = qEnvironmentVariableIntValue("CUE_FUZZ_ROUNDS", &given);
+        const int roundCount = given && rounds > 0 ? rounds : 3000;
+        std::mt19937 rng(20261212u + unsigned(qEnvironmentVariableIntValue("CUE_FUZZ_SEED")));
         std::vector<std::uint8_t> buffer(TRACKBUFHEADER + 2 * kFrame);
         auto* tb = reinterpret_cast<TRACKBUF*>(buffer.data());
         int sound = 0;
         int refused = 0;
         ScriptedModals modals;
         Dialog dialog; // one dialog initialised over and over, as building one costs time
-        for (int round = 0; round < 3000; ++round) {
+        for (int round = 0; round < roundCount; ++round) {
             const QByteArray sheet = Mutate(rng, kBases[round % std::size(kBases)]);
             // A new file each round: rewriting one in place makes ext4 flush it on close.
             const QString cue = dir.filePath(QString("disc%1.cue").arg(round));

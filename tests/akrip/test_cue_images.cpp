@@ -104,6 +104,59 @@ QByteArray Padded(const QByteArray& sectors, int size) {
     return out;
 }
 
+// Binary CD-Text as a .cdt file holds it: 18-byte packs (type, track, sequence, character
+// position, 12 bytes of text, CRC), texts of one type running on from track to track, then the
+// three size-information packs.
+QByteArray CdTextPacks(const std::vector<std::pair<int, QList<QByteArray>>>& texts) {
+    const auto crc = [](const QByteArray& p) {
+        quint16 c = 0;
+        for (const char ch : p) {
+            c ^= quint16(quint8(ch) << 8);
+            for (int i = 0; i < 8; ++i)
+                c = quint16(c & 0x8000 ? (c << 1) ^ 0x1021 : c << 1);
+        }
+        return quint16(~c);
+    };
+    QByteArray out;
+    int seq = 0;
+    QByteArray counts(16, '\0');
+    const auto pack = [&](int type, int track, int charPos, const QByteArray& text) {
+        QByteArray p;
+        p.append(char(type))
+            .append(char(track))
+            .append(char(seq++))
+            .append(char(std::min(charPos, 15)));
+        p += text.leftJustified(12, '\0', true);
+        const quint16 c = crc(p);
+        out += p;
+        out.append(char(c >> 8)).append(char(c & 0xff));
+        ++counts[type & 0x0f];
+    };
+    int lastTrack = 0;
+    for (const auto& [type, strings] : texts) {
+        QByteArray all;
+        std::vector<std::pair<int, int>> owner; // track and character position of each byte
+        for (int t = 0; t < strings.size(); ++t) {
+            for (int i = 0; i <= strings[t].size(); ++i)
+                owner.push_back({t, i});
+            all += strings[t] + '\0';
+            lastTrack = std::max(lastTrack, t);
+        }
+        for (int at = 0; at < all.size(); at += 12)
+            pack(type, owner[std::size_t(at)].first, owner[std::size_t(at)].second,
+                 all.mid(at, 12));
+    }
+    counts[15] = 3;
+    QByteArray info;
+    info.append(char(0)).append(char(1)).append(char(lastTrack)).append(char(0)); // Latin-1
+    info += counts;
+    info += QByteArray(1, char(seq + 2)) + QByteArray(7, '\0');
+    info += QByteArray(1, char(0x09)) + QByteArray(7, '\0'); // English
+    for (int i = 0; i < 3; ++i)
+        pack(0x8f, i, 0, info.mid(12 * i, 12));
+    return out;
+}
+
 using Layout = std::function<void(Disc&)>;
 
 // Exact Audio Copy's "noncompliant" style: one file per track, each track's INDEX 00 at the end
@@ -529,6 +582,32 @@ private slots:
         TOC toc{};
         QCOMPARE(ReadTOC(drive.h, &toc), std::uint32_t{SS_COMP});
         QCOMPARE(toc.tracks[0].ADR & 0x0f, 2);
+    }
+
+    // CDTEXTFILE: the binary CD-Text beside the sheet, read through libcdio; what the sheet
+    // says itself comes first.
+    void cdTextFile() {
+        QTemporaryDir tmp;
+        Disc disc(tmp.path());
+        disc.write("t.wav", disc.noise(20), "wav");
+        WriteAll(disc.dir.filePath("Disc.CDT"),
+                 CdTextPacks(
+                     {{0x80, {"Cdt Album", "Uno", "Dos"}}, {0x81, {"Cdt Band", "Cantante", ""}}}));
+        disc.sheet("CDTEXTFILE \"disc.cdt\"\nFILE \"t.wav\" WAVE\n  TRACK 01 AUDIO\n"
+                   "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    TITLE \"Sheet Two\"\n"
+                   "    INDEX 01 00:00:10\n");
+        Handle drive;
+        QVERIFY(drive.h != 0);
+        CDTEXTINFO info{};
+        info.size = sizeof info;
+        QCOMPARE(ReadCDText(drive.h, 0, &info), std::uint32_t{SS_COMP});
+        QCOMPARE(Text(info.title), QString("Cdt Album"));
+        QCOMPARE(Text(info.performer), QString("Cdt Band"));
+        QCOMPARE(ReadCDText(drive.h, 1, &info), std::uint32_t{SS_COMP});
+        QCOMPARE(Text(info.title), QString("Uno"));
+        QCOMPARE(Text(info.performer), QString("Cantante"));
+        QCOMPARE(ReadCDText(drive.h, 2, &info), std::uint32_t{SS_COMP});
+        QCOMPARE(Text(info.title), QString("Sheet Two"));
     }
 
     // A long text is cut at a character boundary, never inside one.
