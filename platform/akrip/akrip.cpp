@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct OpenDrive {
     // track with no address) would give callers lengths that wrap around.
     akrip::DiscToc toc;
     bool sound = false;
+    // The disc's text, fetched once: on a drive every ISRC is a command of its own.
+    std::optional<akrip::DiscText> text;
 };
 
 struct Library {
@@ -343,7 +346,7 @@ extern "C" AKRIP_API std::uint32_t ReadCDText(HCDROM cd, std::uint8_t track, CDT
         const auto lock = Enter();
         if (!info || info->size != sizeof(CDTEXTINFO))
             return Fail(SS_INVALID_CMD);
-        const OpenDrive* drive = Find(cd);
+        OpenDrive* drive = Find(cd);
         if (!drive)
             return Fail(SS_NO_DEVICE);
         if (!drive->sound)
@@ -352,7 +355,9 @@ extern "C" AKRIP_API std::uint32_t ReadCDText(HCDROM cd, std::uint8_t track, CDT
         const int last = first + static_cast<int>(drive->toc.tracks.size()) - 1;
         if (track != 0 && (track < first || track > last))
             return Fail(SS_INVALID_CMD);
-        const akrip::DiscText text = drive->disc->text();
+        if (!drive->text)
+            drive->text = drive->disc->text();
+        const akrip::DiscText& text = *drive->text;
         akrip::TextEntry entry;
         if (track == 0)
             entry = text.disc;
