@@ -28,7 +28,7 @@ int RunTracks(const Options&, ProgressDisplay& display) {
     std::variant<std::unique_ptr<Disc>, QString> opened = OpenDisc();
     if (const QString* failure = std::get_if<QString>(&opened)) {
         display.report(*failure);
-        return 1;
+        return FinalStatus(true);
     }
     const Disc& disc = *std::get<std::unique_ptr<Disc>>(opened);
     QByteArray text;
@@ -36,7 +36,7 @@ int RunTracks(const Options&, ProgressDisplay& display) {
     for (const DiscTrack& track : disc.tracks())
         text += FormatTrackLine(position++, track).toUtf8() + '\n';
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return FinalStatus(std::fflush(stdout) != 0);
 }
 
 } // namespace cli
