@@ -15,10 +15,13 @@ struct FileDialogRequest {
     QString initialName;
 };
 
+// How a message box was dismissed: its OK button (also by Enter or Space), or Escape.
+enum class BoxAnswer { Ok, Escape };
+
 class ModalHandler {
 public:
     virtual ~ModalHandler() = default;
-    virtual void messageBox(const QString& text) = 0;
+    virtual BoxAnswer messageBox(const QString& text) = 0;
     virtual std::optional<QString> chooseFileToOpen(const FileDialogRequest& request) = 0;
 };
 
