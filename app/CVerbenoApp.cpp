@@ -13,7 +13,6 @@
 #include "res/resource.h"
 
 #include <QWidget>
-#include <cstdio>
 
 CVerbenoApp::CVerbenoApp(int& argc, char** argv) : CWinApp(argc, argv, res::Module()) {}
 
@@ -22,12 +21,7 @@ bool CVerbenoApp::InitInstance() {
     {
         CCommandLineInfo cmdInfo;
         ParseCommandLine(cmdInfo);
-        if (cmdInfo.m_bShowHelp || cmdInfo.m_bShowVersion) {
-            const QString text = cmdInfo.m_bShowHelp ? CommandLineHelpText()
-                                                     : applicationName() + QLatin1Char(' ') +
-                                                           applicationVersion() + QLatin1Char('\n');
-            std::fputs(text.toLocal8Bit().constData(), stdout);
-            std::fflush(stdout);
+        if (PrintHelpOrVersion(cmdInfo)) {
             m_nInitFailureStatus = 0;
             return false;
         }

@@ -31,12 +31,11 @@ BoxesAnsweredAtOnce::~BoxesAnsweredAtOnce() {
     platform::SetModalHandler(nullptr);
 }
 
-platform::BoxAnswer BoxesAnsweredAtOnce::messageBox(const QString& text) {
-    if (!m_expected(text)) {
-        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
-        failed = true;
-    }
-    return platform::BoxAnswer::Ok;
+void BoxesAnsweredAtOnce::messageBox(const QString& text) {
+    if (m_expected(text))
+        return;
+    std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
+    failed = true;
 }
 
 std::optional<QString> BoxesAnsweredAtOnce::chooseFileToOpen(const platform::FileDialogRequest&) {

@@ -35,12 +35,10 @@ public:
         if (m_progress)
             m_progress(doneBytes, totalBytes);
     }
-    // Whether the job got as far as making its output.
-    bool began() const { return m_started; }
+    bool m_started = false;
 
 private:
     const ProgressReport& m_progress;
-    bool m_started = false;
 };
 
 class RipWatcher : public RipObserver {
@@ -67,11 +65,9 @@ public:
             m_chunkFailed(message);
         return true; // skipped, as in the window
     }
-    // Whether the rip got as far as making its output.
-    bool began() const { return m_started; }
+    bool m_started = false;
 
 private:
-    bool m_started = false;
     const std::uint64_t m_totalBytes;
     const std::uint32_t m_frames;
     std::uint32_t m_chunks = 0;
@@ -115,7 +111,7 @@ public:
 private:
     static JobResult Unfinished(Outcome outcome, const QString& message, const QString& path,
                                 const RipWatcher& watcher) {
-        if (watcher.began() && QFileInfo::exists(path))
+        if (watcher.m_started && QFileInfo::exists(path))
             return {outcome, NotRemoved(message, path)};
         return {outcome, message};
     }
@@ -142,7 +138,7 @@ JobResult EncodeToMp3(const QString& input, const EncoderSettings& settings,
         result.status == EncodingStatus::Stopped ? Outcome::Stopped : Outcome::Failed;
     const QString message =
         outcome == Outcome::Stopped ? QStringLiteral("Encoding stopped") : result.message;
-    if (watcher.began() && QFileInfo::exists(result.outputPath))
+    if (watcher.m_started && QFileInfo::exists(result.outputPath))
         return {outcome, NotRemoved(message, result.outputPath)};
     return {outcome, message};
 }

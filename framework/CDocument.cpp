@@ -96,7 +96,7 @@ bool CDocument::DoSave(const QString& path) {
         if (!m_pDocTemplate)
             return false;
         const std::optional<QString> chosen = m_pDocTemplate->PromptFileName(
-            QStringLiteral("Save As"), m_strPathName.isEmpty() ? m_strTitle : m_strPathName);
+            QStringLiteral("Save As"), m_strPathName.isEmpty() ? m_strTitle : m_strPathName, false);
         if (!chosen)
             return false;
         newName = *chosen;

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusTipEvent>
 
 CFrameWnd::CFrameWnd() = default;
@@ -23,6 +24,14 @@ bool CFrameWnd::LoadFrame(int resourceId, CDocument* document,
     m_strTitle = title;
     if (OnCreate(resourceId) == -1)
         return false;
+    // A new window without a size of its own gets a large share of the screen, as the old
+    // platform gives it: room for the whole caption and for the view's contents.
+    if (const QScreen* const screen = this->screen()) {
+        const QSize area = screen->availableGeometry().size();
+        resize(area.width() * 3 / 4, area.height() * 3 / 4);
+    }
+    if (m_document)
+        connect(m_document, &CDocument::titleChanged, this, &CFrameWnd::OnUpdateFrameTitle);
     OnUpdateFrameTitle();
     return true;
 }
@@ -146,11 +155,9 @@ bool CFrameWnd::event(QEvent* event) {
 
 void CFrameWnd::closeEvent(QCloseEvent* event) {
     // A job reports into this window and dispatches events while it runs, so a close asked for
-    // meanwhile stops the job at its next chunk (without its stop box) and waits until it has
-    // ended; then the window closes as asked.
+    // meanwhile waits until the job has finished; then the window closes as asked.
     if (platform::JobGuard::Busy()) {
         event->ignore();
-        platform::JobGuard::RequestStop(platform::JobGuard::Stop::Quiet);
         if (!m_closeHeld) {
             m_closeHeld = true;
             platform::JobGuard::RunWhenIdle([frame = QPointer<CFrameWnd>(this)] {

@@ -68,12 +68,15 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const QString& path) {
 }
 
 std::optional<QString> CSingleDocTemplate::PromptFileName(const QString& title,
-                                                          const QString& initialName) const {
+                                                          const QString& initialName,
+                                                          bool open) const {
     QString filter;
     const QString name = GetDocString(filterName);
     const QString extension = GetDocString(filterExt);
     if (!name.isEmpty() && !extension.isEmpty())
         filter += name + QLatin1Char('|') + QLatin1Char('*') + extension + QLatin1Char('|');
     filter += QStringLiteral("All Files (*.*)|*.*||");
-    return platform::ChooseFileToOpen(title, filter, extension, initialName);
+    if (open)
+        return platform::ChooseFileToOpen(title, filter, extension, initialName, true);
+    return platform::ChooseFileToSave(title, filter, extension, initialName);
 }

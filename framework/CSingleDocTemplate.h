@@ -43,9 +43,11 @@ public:
     CDocument* GetDocument() const { return m_document.get(); }
     CFrameWnd* GetFrame() const { return m_frame.get(); }
 
-    // The file dialog of Open and Save As, offering the template's own filter (when it has one)
-    // and "All Files (*.*)".
-    std::optional<QString> PromptFileName(const QString& title, const QString& initialName) const;
+    // The file dialog of Open (`open`: the file must exist) and Save As (a save dialog that asks
+    // before replacing), offering the template's own filter (when it has one) and
+    // "All Files (*.*)".
+    std::optional<QString> PromptFileName(const QString& title, const QString& initialName,
+                                          bool open) const;
 
 private:
     void SetDefaultTitle(CDocument& document) const;

@@ -133,7 +133,7 @@ void CWinApp::OnFileOpen() {
     if (!m_docTemplate)
         return;
     if (const std::optional<QString> path =
-            m_docTemplate->PromptFileName(QStringLiteral("Open"), QString()))
+            m_docTemplate->PromptFileName(QStringLiteral("Open"), QString(), true))
         OpenDocumentFile(*path);
 }
 

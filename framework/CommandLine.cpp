@@ -1,6 +1,9 @@
 #include "framework/CommandLine.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
 
 namespace {
 
@@ -14,8 +17,9 @@ void ParseParamFlag(const QString& flag, CCommandLineInfo& info) {
     }
 }
 
-// "-" always starts a switch. "/" starts one only before a plain word ("/Embedding"): on this
-// system "/" also starts every absolute path, and "/home/x.wav" or "/x.wav" name files.
+// "-" always starts a switch. "/" starts one only before a plain word ("/Embedding") that names
+// nothing on disk: on this system "/" also starts every absolute path, and "/home/x.wav",
+// "/x.wav" or an existing "/notes" name files.
 bool IsSwitch(const QString& argument) {
     if (argument.size() < 2)
         return false;
@@ -27,7 +31,7 @@ bool IsSwitch(const QString& argument) {
         if (!argument[i].isLetterOrNumber())
             return false;
     }
-    return true;
+    return !QFileInfo::exists(argument);
 }
 
 } // namespace
@@ -63,4 +67,16 @@ QString CommandLineHelpText() {
                "Arguments:\n"
                "  file                       The file to open as the document.\n")
         .arg(QCoreApplication::applicationName().toLower());
+}
+
+bool PrintHelpOrVersion(const CCommandLineInfo& info) {
+    if (!info.m_bShowHelp && !info.m_bShowVersion)
+        return false;
+    const QString text = info.m_bShowHelp
+                             ? CommandLineHelpText()
+                             : QCoreApplication::applicationName() + QLatin1Char(' ') +
+                                   QCoreApplication::applicationVersion() + QLatin1Char('\n');
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    return true;
 }

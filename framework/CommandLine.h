@@ -2,7 +2,7 @@
 // The command line as the program reads it: switches after "-" or "/", and a plain argument
 // naming the file to open as the document. Qt's own options are gone before this runs
 // (QApplication takes them out). On this system "/" also starts absolute paths, so "/" makes a
-// switch only before a plain word.
+// switch only before a plain word that names nothing on disk.
 
 #include <QString>
 #include <QStringList>
@@ -28,3 +28,8 @@ void ParseCommandLine(const QStringList& arguments, CCommandLineInfo& info);
 
 // What --help prints.
 QString CommandLineHelpText();
+
+// Prints the help or the version to standard output when `info` asks for either, and says so.
+// Needs no application object and no display: QCoreApplication's name and version are read as
+// the program has set them.
+bool PrintHelpOrVersion(const CCommandLineInfo& info);

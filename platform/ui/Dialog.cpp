@@ -4,6 +4,8 @@
 #include "platform/ui/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
+#include <QPushButton>
 
 namespace platform {
 
@@ -23,7 +25,13 @@ int CDialog::DoModal() {
         m_built = true;
     }
     setResult(0);
-    OnInitDialog();
+    if (!OnInitDialog() && !focusWidget()) {
+        // No control is to have the focus: the dialog keeps it itself. Qt would otherwise hand
+        // it to the default button (when the focus holder takes no focus) or to the first tab
+        // stop as the window opens.
+        setFocusPolicy(Qt::ClickFocus);
+        setFocus();
+    }
     const int result = exec();
     return result == QDialog::Accepted ? IDOK : IDCANCEL;
 }
@@ -49,5 +57,29 @@ bool CDialog::OnInitDialog() {
 }
 
 void CDialog::DoDataExchange(bool) {}
+
+void CDialog::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // The push button with the focus is pressed; elsewhere Enter means the default button,
+    // and OK when there is none.
+    if (auto* const focused = qobject_cast<QPushButton*>(focusWidget())) {
+        if (focused->isEnabled() && focused->isVisible())
+            focused->click();
+        return;
+    }
+    for (QPushButton* const button : findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisible()) {
+            if (button->isEnabled())
+                button->click();
+            return;
+        }
+    }
+    OnOK();
+}
 
 } // namespace platform

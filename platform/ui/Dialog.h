@@ -2,7 +2,8 @@
 // A modal dialog built from a template, with the life of the classic framework's dialogs:
 // DoModal builds the controls, runs OnInitDialog (which loads the controls through
 // DoDataExchange) and returns IDOK or IDCANCEL. OK reads the controls back before the dialog
-// ends; Cancel, Escape and the close box read nothing.
+// ends; Cancel, Escape and the close box read nothing. Enter presses the push button that has
+// the focus, and the default button (or OK) when the focus is elsewhere.
 
 #include "platform/ui/DialogTemplate.h"
 
@@ -27,11 +28,14 @@ public:
     virtual void OnCancel(); // ends the dialog with IDCANCEL
 
 protected:
-    virtual bool OnInitDialog(); // loads the controls; the result is the classic focus flag
+    // Loads the controls. Returning false means the dialog has set the focus itself, or wants
+    // none: then no control receives the initial focus.
+    virtual bool OnInitDialog();
     virtual void DoDataExchange(bool save);
 
     void accept() override { OnOK(); }
     void reject() override { OnCancel(); }
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     const DialogTemplate& m_template;

@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,6 +16,63 @@ namespace platform {
 namespace {
 
 constexpr const char* kGroupProperty = "verbenoRadioGroup";
+
+// A radio button whose focus policy stays as the template set it. Qt makes the focused or
+// checked button of a group a tab stop so that Tab lands on it; the old platform's radio
+// buttons are tab stops only where the template says so. Arrow keys still move in the group.
+class TemplateRadioButton : public QRadioButton {
+public:
+    TemplateRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
+        connect(this, &QAbstractButton::toggled, this, &TemplateRadioButton::KeepPolicies);
+    }
+    void SetTemplatePolicy(Qt::FocusPolicy policy) {
+        m_policy = policy;
+        setFocusPolicy(policy);
+    }
+    // Puts every radio button of the dialog back to its template's policy.
+    void KeepPolicies() {
+        if (!parentWidget())
+            return;
+        for (auto* const radio : parentWidget()->findChildren<TemplateRadioButton*>()) {
+            if (radio->focusPolicy() != radio->m_policy)
+                radio->setFocusPolicy(radio->m_policy);
+        }
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QRadioButton::focusInEvent(event);
+        KeepPolicies();
+    }
+    // Qt moves between the buttons of a group only when they are tab stops: arrows move here,
+    // to the next or previous enabled button of the group (round the end), and check it.
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        const bool next = key == Qt::Key_Down || key == Qt::Key_Right;
+        const bool previous = key == Qt::Key_Up || key == Qt::Key_Left;
+        const QList<QAbstractButton*> buttons =
+            group() ? group()->buttons() : QList<QAbstractButton*>{};
+        const qsizetype self = buttons.indexOf(this);
+        if ((!next && !previous) || self < 0) {
+            QRadioButton::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        const qsizetype count = buttons.size();
+        for (qsizetype step = 1; step < count; ++step) {
+            QAbstractButton* const candidate =
+                buttons[(self + (next ? step : count - step)) % count];
+            if (candidate->isEnabled() && candidate->isVisible()) {
+                candidate->setFocus(Qt::OtherFocusReason);
+                candidate->click();
+                return;
+            }
+        }
+    }
+
+private:
+    Qt::FocusPolicy m_policy = Qt::ClickFocus;
+};
 
 QWidget* CreateControl(QWidget& dialog, const ControlTemplate& control) {
     switch (control.kind) {
@@ -28,7 +86,7 @@ QWidget* CreateControl(QWidget& dialog, const ControlTemplate& control) {
     case ControlKind::CheckBox:
         return new QCheckBox(control.text, &dialog);
     case ControlKind::RadioButton: {
-        auto* radio = new QRadioButton(control.text, &dialog);
+        auto* radio = new TemplateRadioButton(control.text, &dialog);
         radio->setAutoExclusive(false); // exclusivity comes from the template's group
         return radio;
     }
@@ -80,6 +138,8 @@ void BuildDialogControls(QWidget& dialog, const DialogTemplate& dialogTemplate) 
             SetControlId(widget, control.id);
         if (control.kind == ControlKind::StaticText || control.kind == ControlKind::Icon)
             widget->setFocusPolicy(Qt::NoFocus);
+        else if (auto* radio = dynamic_cast<TemplateRadioButton*>(widget))
+            radio->SetTemplatePolicy(control.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
         else
             widget->setFocusPolicy(control.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
 
@@ -93,6 +153,9 @@ void BuildDialogControls(QWidget& dialog, const DialogTemplate& dialogTemplate) 
             radio->setProperty(kGroupProperty, groupFirstId);
         }
     }
+    // Joining a group may have made a button a tab stop.
+    if (auto* const radio = dialog.findChild<TemplateRadioButton*>())
+        radio->KeepPolicies();
 }
 
 int RadioGroupIndex(const QWidget& dialog, int firstId) {

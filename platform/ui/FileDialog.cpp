@@ -4,6 +4,7 @@
 #include "platform/ui/ModalSeam.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace platform {
@@ -30,31 +31,60 @@ QStringList TranslateFileFilter(const QString& filter) {
     return entries;
 }
 
-std::optional<QString> ChooseFileToOpen(const QString& title, const QString& filter,
-                                        const QString& defaultExt, const QString& initialName) {
-    if (ModalHandler* handler = CurrentModalHandler())
-        return handler->chooseFileToOpen({title, filter, defaultExt, initialName});
+namespace {
 
-    QFileDialog dialog(MainWindow(), title);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile); // a typed name of a missing file is accepted
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    const QStringList filters = TranslateFileFilter(filter);
+QString WithoutDot(const QString& extension) {
+    return extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
+}
+
+std::optional<QString> RunFileDialog(const FileDialogRequest& request) {
+    if (ModalHandler* handler = CurrentModalHandler())
+        return handler->chooseFileToOpen(request);
+
+    QFileDialog dialog(MainWindow(), request.title);
+    const QString suffix = WithoutDot(request.defaultExt);
+    if (request.save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The dialog adds the extension before it asks about replacing, so it asks about the
+        // file that will really be written.
+        dialog.setDefaultSuffix(suffix);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        // AnyFile: a typed name of a missing file is accepted. Qt would add its default suffix
+        // to every chosen name, an existing file's too, so the extension is added below.
+        dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    const QStringList filters = TranslateFileFilter(request.filter);
     dialog.setNameFilters(filters);
     if (!filters.isEmpty())
         dialog.selectNameFilter(filters.first());
-    QString suffix = defaultExt;
-    if (suffix.startsWith(QLatin1Char('.')))
-        suffix.remove(0, 1);
-    dialog.setDefaultSuffix(suffix);
-    if (!initialName.isEmpty())
-        dialog.selectFile(initialName);
+    if (!request.initialName.isEmpty())
+        dialog.selectFile(request.initialName);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
-    return chosen.first();
+    QString path = chosen.first();
+    if (!request.save && !suffix.isEmpty() && !QFileInfo::exists(path) &&
+        !QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        path += QLatin1Char('.') + suffix;
+    return path;
+}
+
+} // namespace
+
+std::optional<QString> ChooseFileToOpen(const QString& title, const QString& filter,
+                                        const QString& defaultExt, const QString& initialName,
+                                        bool mustExist) {
+    return RunFileDialog({title, filter, defaultExt, initialName, mustExist, false});
+}
+
+std::optional<QString> ChooseFileToSave(const QString& title, const QString& filter,
+                                        const QString& defaultExt, const QString& initialName) {
+    return RunFileDialog({title, filter, defaultExt, initialName, false, true});
 }
 
 } // namespace platform

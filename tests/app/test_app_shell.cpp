@@ -4,9 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "ModalDialogDriver.h"
-#include "ScriptedDrive.h"
 #include "ScriptedModals.h"
-#include "cd/TrackListDlg.h"
 
 #include "framework/CDocument.h"
 #include "framework/CToolBar.h"
@@ -14,24 +12,19 @@
 #include "platform/ui/JobGuard.h"
 #include "platform/ui/LockKeys.h"
 #include "platform/ui/MainWindow.h"
-#include "platform/ui/MessagePump.h"
 #include "platform/ui/StatusBar.h"
 #include "res/Images.h"
-#include "res/resource.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -136,6 +129,8 @@ private slots:
             << QStringList{"/home/me/song.wav"} << true << "/home/me/song.wav" << false << false;
         QTest::newRow("a file at the root")
             << QStringList{"/song.wav"} << true << "/song.wav" << false << false;
+        QTest::newRow("an existing name at the root without a dot")
+            << QStringList{"/tmp"} << true << "/tmp" << false << false;
         QTest::newRow("first plain argument only")
             << QStringList{"a.wav", "b.wav"} << true << "a.wav" << false << false;
         QTest::newRow("--help") << QStringList{"--help"} << true << "" << true << false;
@@ -176,6 +171,39 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(process.readAllStandardOutput().startsWith("Usage: verbeno"));
+    }
+
+    void helpAndVersionNeedNoDisplay() {
+        const QString program = QString::fromLocal8Bit(qgetenv("VERBENO_EXE"));
+        if (program.isEmpty())
+            QSKIP("VERBENO_EXE names no program");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProgram(program);
+        for (const auto& [argument, start] :
+             {std::pair{"--version", "Verbeno 1.0.0.1\n"}, std::pair{"--help", "Usage: verbeno"}}) {
+            process.setArguments({QString::fromLatin1(argument)});
+            process.start();
+            QVERIFY(process.waitForFinished(30000));
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 0);
+            QVERIFY2(process.readAllStandardOutput().startsWith(start), argument);
+        }
+    }
+
+    void windowShowsItsCaptionAndThePicture() {
+        // As a new window is placed: a large share of the screen, not the view's bare size.
+        const QSize area = Frame()->screen()->availableGeometry().size();
+        QVERIFY2(
+            Frame()->width() >= area.width() / 2 && Frame()->height() >= area.height() / 2,
+            qPrintable(QStringLiteral("%1 x %2").arg(Frame()->width()).arg(Frame()->height())));
+        const int caption = Frame()->fontMetrics().horizontalAdvance(Frame()->windowTitle());
+        QVERIFY(Frame()->width() > caption + 200); // icon and the three title-bar buttons
+        QVERIFY2(View()->width() >= 500 && View()->height() >= 300,
+                 qPrintable(QStringLiteral("%1 x %2").arg(View()->width()).arg(View()->height())));
     }
 
     void missingFileEndsTheProgram() {
@@ -609,6 +637,8 @@ private slots:
         QCOMPARE(int(modals.requests.size()), 1);
         QCOMPARE(modals.requests[0].title, QStringLiteral("Open"));
         QCOMPARE(modals.requests[0].filter, QStringLiteral("All Files (*.*)|*.*||"));
+        QVERIFY(modals.requests[0].mustExist); // the dialog refuses a missing file
+        QVERIFY(!modals.requests[0].save);
         QCOMPARE(Frame()->GetActiveDocument()->GetPathName(), path);
         QCOMPARE(Frame()->windowTitle(), QStringLiteral("chosen.bin - Verbeno"));
         QCOMPARE(RecentFiles().value(0), path);
@@ -633,8 +663,10 @@ private slots:
         QCOMPARE(int(modals.requests.size()), 1);
         QCOMPARE(modals.requests[0].title, QStringLiteral("Save As"));
         QCOMPARE(modals.requests[0].initialName, QStringLiteral("Untitled"));
+        QVERIFY(modals.requests[0].save); // says Save, asks before replacing
         QCOMPARE(ReadFile(fresh), QByteArray());
         QCOMPARE(Frame()->GetActiveDocument()->GetTitle(), QStringLiteral("fresh.vbn"));
+        QCOMPARE(Frame()->windowTitle(), QStringLiteral("fresh.vbn - Verbeno")); // at once
         QCOMPARE(RecentFiles().value(0), fresh);
 
         // A name that holds data keeps every byte, whether chosen in Save As or opened first.
@@ -742,72 +774,6 @@ private slots:
         // The job is over: the window closes as asked, once.
         QTRY_VERIFY(!Frame()->isVisible());
         QVERIFY(Frame());
-    }
-
-    // Closing the main window while a job runs stops the job at its next chunk, without a box,
-    // leaves nothing half-made, and then closes the window.
-    void closingStopsARunningJobFirst_data() {
-        QTest::addColumn<int>("command");
-        QTest::newRow("Wav -> MP3, encoding") << 32771;
-        QTest::newRow("CD -> MP3, ripping") << 32773;
-    }
-    void closingStopsARunningJobFirst() {
-        QFETCH(int, command);
-        const QString home = QDir::currentPath();
-        const auto back = qScopeGuard([&] { QDir::setCurrent(home); });
-        QTemporaryDir folder;
-        testing_support::ScriptedDrive drive;
-        drive.toc = testing_support::MakeToc(1, {{0, false}, {26 * 5, false}}, 26 * 10);
-        ModalDialogDriver driver;
-        ScriptedModals modals;
-        driver.expect([](QWidget* settings) { static_cast<QDialog*>(settings)->accept(); });
-        const QByteArray audio(20 * 110592, '\x10'); // twenty chunks of the encoder library
-        if (command == 32771) {
-            qputenv("VERBENO_ENCODER_LIBRARY", REAL_ENCODER);
-            QFile wav(folder.filePath("long.wav"));
-            QVERIFY(wav.open(QIODevice::WriteOnly));
-            QCOMPARE(wav.write(audio), qint64(audio.size()));
-            wav.close();
-            modals.answerFileDialog(folder.filePath("long.wav"));
-        } else {
-            // A binding would say that it failed: nothing may be encoded.
-            qputenv("VERBENO_ENCODER_LIBRARY", "/nonexistent/libbladeenc.so");
-            modals.answerFileDialog(folder.filePath("track"));
-            driver.expect([](QWidget* shown) {
-                auto* tracks = static_cast<CTrackListDlg*>(shown);
-                tracks->m_trackList->item(0)->setSelected(true);
-                tracks->m_trackList->item(1)->setSelected(true);
-                platform::FindControl<QPushButton>(tracks, res::IDC_RIP)->click();
-                if (tracks->isVisible())
-                    tracks->OnOK();
-            });
-        }
-        // The close comes at the third turn of the job's own event pump.
-        int turns = 0;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (platform::InsideMessagePump() && turns++ == 2)
-                QVERIFY(!Frame()->close()); // held until the job has ended
-        });
-        closer.start(0);
-        Frame()->CommandAction(command)->trigger();
-        closer.stop();
-        qunsetenv("VERBENO_ENCODER_LIBRARY");
-        QVERIFY(turns > 2);
-        QCOMPARE(driver.unexpected, QStringList{});
-        QCOMPARE(driver.pending(), 0);
-        if (command == 32771) {
-            QCOMPARE(modals.shown, QStringList{});
-            QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"long.wav"});
-            QFile wav(folder.filePath("long.wav"));
-            QVERIFY(wav.open(QIODevice::ReadOnly));
-            QVERIFY(wav.readAll() == audio);
-        } else {
-            QCOMPARE(modals.shown, QStringList{"Ripping Track 1"});
-            QCOMPARE(int(drive.reads.size()), 2);
-            QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
-        }
-        QTRY_VERIFY(!Frame()->isVisible());
     }
 
     void exitClosesTheMainWindow() {

@@ -1,7 +1,5 @@
 #include "ScriptedModals.h"
 
-#include <utility>
-
 namespace testing_support {
 
 ScriptedModals::ScriptedModals() : m_previous(platform::CurrentModalHandler()) {
@@ -20,12 +18,10 @@ void ScriptedModals::whileBoxIsUp(std::function<void(const QString&)> action) {
     m_whileUp = std::move(action);
 }
 
-platform::BoxAnswer ScriptedModals::messageBox(const QString& text) {
+void ScriptedModals::messageBox(const QString& text) {
     shown << text;
-    m_escape = false;
     if (m_whileUp)
         m_whileUp(text);
-    return std::exchange(m_escape, false) ? platform::BoxAnswer::Escape : platform::BoxAnswer::Ok;
 }
 
 std::optional<QString>
