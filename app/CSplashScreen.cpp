@@ -35,7 +35,9 @@ void CSplashScreen::Show(QWidget* owner) {
 bool CSplashScreen::Create(QWidget* owner) {
     if (!m_picture.load(s_picturePath))
         return false;
-    setParent(owner, Qt::SplashScreen | Qt::FramelessWindowHint);
+    // A window manager stacks the main window, mapped after this one, above it unless this
+    // one asks to stay on top.
+    setParent(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_OpaquePaintEvent); // the picture covers the window; nothing under it
     setCursor(Qt::ArrowCursor);
     resize(m_picture.deviceIndependentSize().toSize());
