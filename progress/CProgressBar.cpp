@@ -62,25 +62,29 @@ protected:
 private:
     // A job steps the bar thousands of times a second; QProgressBar would repaint at every
     // step, which costs more than the work it reports. The position changes at once, the
-    // picture at most once a frame.
+    // picture at most once a frame: between frames the control's updates are switched off
+    // through the public switch, which also leaves an ancestor's own switch alone.
     void SetPosition(int position) {
-        setAttribute(Qt::WA_UpdatesDisabled, true); // no repaint inside setValue
-        setValue(position);
-        setAttribute(Qt::WA_UpdatesDisabled, false);
-        if (!m_sincePaint.isValid() || m_sincePaint.elapsed() >= kFrameMs) {
-            update();
-        } else if (!m_repaintPending) {
-            m_repaintPending = true;
+        const bool frameDue = !m_sincePaint.isValid() || m_sincePaint.elapsed() >= kFrameMs;
+        if (frameDue && m_heldBack) {
+            m_heldBack = false;
+            setUpdatesEnabled(true);
+        } else if (!frameDue && !m_heldBack) {
+            m_heldBack = true;
+            setUpdatesEnabled(false);
             QTimer::singleShot(kFrameMs - m_sincePaint.elapsed(), this, [this] {
-                m_repaintPending = false;
-                update();
+                if (!m_heldBack)
+                    return;
+                m_heldBack = false;
+                setUpdatesEnabled(true); // schedules the one repaint the frame owes
             });
         }
+        setValue(position);
     }
 
     static constexpr qint64 kFrameMs = 16;
     QElapsedTimer m_sincePaint;
-    bool m_repaintPending = false;
+    bool m_heldBack = false; // updates switched off by this control until the next frame
 };
 
 CProgressBar::CProgressBar() = default;
@@ -103,8 +107,9 @@ bool CProgressBar::Create(const QString& message, int sizePercent, int maximum,
     if (m_control)
         return false;
 
-    // Qt's style decides whether a bar is drawn in blocks or smoothly, for all bars alike, so
-    // `smooth` has nothing to switch here.
+    // Qt has no per-bar switch between blocks and a smooth fill: the style draws every bar
+    // alike (blocks under the Windows style, smooth under Fusion), so `smooth` cannot be
+    // honoured without drawing the bar ourselves, which would leave the user's style.
     const QRect pane = statusBar->GetItemRect(paneIndex);
     auto* const control = new Control(statusBar, this);
     platform::SetControlId(control, kControlId);

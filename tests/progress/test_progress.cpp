@@ -11,6 +11,7 @@
 #include "progress/CProgressBar.h"
 #include "progress/ProgressLayout.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -349,6 +350,54 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(counter.paints, 1);
         QCOMPARE(counter.moves, 0);
+    }
+
+    // Thousands of steps paint a handful of frames, the position is right at every step, and
+    // the last position reaches the screen once the frame is over.
+    void rapidStepsPaintAtMostOncePerFrame() {
+        TestWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CProgressBar bar;
+        QVERIFY(bar.Create(kCaption, 40, 2000, false, 0));
+        QProgressBar* const control = ControlIn(window.bar());
+        QTest::qWait(50);
+        EventCounter counter(control);
+
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 5000; ++i) {
+            bar.StepIt();
+            QCOMPARE(control->value(), ((i + 1) * 20) % 2020);
+            QCoreApplication::processEvents();
+        }
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(counter.paints <= elapsed / 16 + 2,
+                 qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(elapsed)));
+        const int before = counter.paints;
+        QTRY_VERIFY(counter.paints > before);
+        QVERIFY(control->updatesEnabled());
+    }
+
+    // The throttle switches only the control's own updates: a status bar whose updates were
+    // switched off keeps them off, control included, however often the bar steps.
+    void throttleLeavesAnAncestorsUpdatesAlone() {
+        TestWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CProgressBar bar;
+        QVERIFY(bar.Create(kCaption, 40, 2000, false, 0));
+        QProgressBar* const control = ControlIn(window.bar());
+        window.bar()->setUpdatesEnabled(false);
+        for (int i = 0; i < 50; ++i) {
+            bar.StepIt();
+            QVERIFY(!control->updatesEnabled());
+        }
+        QTest::qWait(60); // the throttle's pending frame has come and gone
+        QVERIFY(!control->updatesEnabled());
+        QVERIFY(!window.bar()->updatesEnabled());
+        window.bar()->setUpdatesEnabled(true);
+        QVERIFY(control->updatesEnabled());
     }
 
     void anyMainWindowWithStatusBarServes() {
