@@ -40,7 +40,8 @@ QString FormatProgressLine(const QString& name, std::uint64_t doneBytes, std::ui
         // The end of a path tells the files apart: keep that.
         shown = room > 3 ? QStringLiteral("...") + name.right(room - 3) : name.right(room);
     }
-    return shown + figures;
+    // On a terminal too narrow even for the figures, the line is cut rather than wrapped.
+    return (shown + figures).left(std::max(width, 0));
 }
 
 ProgressDisplay::ProgressDisplay(int fd, bool showProgress)

@@ -323,6 +323,8 @@ private slots:
         QTest::newRow("name shortened at its start")
             << "/music/long folder/song.wav" << second << 2 * second << 1.0 << 26
             << "...song.wav   50%     1.0x";
+        QTest::newRow("terminal narrower than the figures")
+            << "a.wav" << second << 2 * second << 1.0 << 8 << "   50%  ";
     }
     void progressLine() {
         QFETCH(QString, name);
