@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace bench {
 
@@ -34,7 +36,19 @@ private:
     std::function<bool(const QString&)> m_expected;
 };
 
-// Samples while a job runs: the longest time between two turns of the event loop, and the peak
+// The event loop's turns while a job runs, as the time between one turn and the next.
+struct LoopFigures {
+    long turns = 0;
+    double medianMs = 0;
+    double p99Ms = 0;
+    double longestMs = 0;
+    double shareOver16Ms = 0; // of the turns, 0..1
+    // One line "loop turns=... median=... p99=... longest=... over16=..." and back.
+    std::string line() const;
+    static bool parse(const std::string& text, LoopFigures* out);
+};
+
+// Samples while a job runs: every gap between two turns of the event loop, and the peak
 // resident memory seen at those turns.
 class LoopProbe : public QObject {
 public:
@@ -43,6 +57,7 @@ public:
     void stop();
     double longestGapMs() const { return m_longestGapNs / 1e6; }
     long peakRssKiB() const { return m_peakRssKiB; }
+    LoopFigures figures() const;
 
 private:
     void turn();
@@ -52,7 +67,14 @@ private:
     qint64 m_longestGapNs = 0;
     long m_peakRssKiB = 0;
     long m_turns = 0;
+    std::vector<qint64> m_gapsNs;
 };
+
+// Prints the event loop's figures of the window job runs of `samples` (each printed a
+// LoopFigures line): per figure the median with min-max over the runs. The result is whether
+// the median 99th percentile is within 16 ms.
+struct Sample;
+bool PrintLoopFigures(const std::vector<Sample>& samples);
 
 long CurrentRssKiB();
 // Wall-clock seconds of the best of `runs` runs of `work`.

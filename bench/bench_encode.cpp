@@ -1,119 +1,171 @@
-// Wav -> MP3 through the real job (offscreen window, real status bar and progress bar) against
-// Debian's lame command on the same audio and settings, in one run. Prints the time ratio, the
-// job's extra memory for a small and a large input, and the longest gap between two turns of
-// the event loop while the job runs.
+// Wav -> MP3 of one four-minute WAV, three ways in the same rounds: the window's job (the real
+// status bar and progress bar, offscreen, in a process of its own), `verbeno --encode`, and
+// Debian's lame command with the same settings. All three must write the same bytes. Then the
+// whole process's peak memory for a ten-second and a four-minute input, and the event loop's
+// turns during the window's job.
 
 #include "BenchSupport.h"
+#include "Material.h"
+#include "Measure.h"
 
 #include "encoding/BindEncoderLibrary.h"
 #include "encoding/EncodeWavFile.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QtEndian>
-#include <cmath>
 #include <cstdio>
 
 namespace {
 
-// Music-like material: a few partials that move, so the encoder does real work.
-bool WriteCdWav(const QString& path, double seconds) {
-    const auto frames = static_cast<std::uint32_t>(seconds * 44100);
-    QByteArray data(44 + frames * 4, Qt::Uninitialized);
-    char* h = data.data();
-    std::memcpy(h, "RIFF", 4);
-    qToLittleEndian<std::uint32_t>(frames * 4 + 36, h + 4);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    qToLittleEndian<std::uint32_t>(16, h + 16);
-    qToLittleEndian<std::uint16_t>(1, h + 20);
-    qToLittleEndian<std::uint16_t>(2, h + 22);
-    qToLittleEndian<std::uint32_t>(44100, h + 24);
-    qToLittleEndian<std::uint32_t>(176400, h + 28);
-    qToLittleEndian<std::uint16_t>(4, h + 32);
-    qToLittleEndian<std::uint16_t>(16, h + 34);
-    std::memcpy(h + 36, "data", 4);
-    qToLittleEndian<std::uint32_t>(frames * 4, h + 40);
-    auto* s = reinterpret_cast<std::int16_t*>(h + 44);
-    std::uint32_t noise = 1;
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const double t = i / 44100.0;
-        const double f = 220.0 * std::pow(2.0, std::floor(t * 2) / 12.0 - std::floor(t / 6));
-        noise = noise * 1664525u + 1013904223u;
-        const double n = (int(noise >> 16) - 32768) / 32768.0;
-        const double l =
-            0.45 * std::sin(2 * M_PI * f * t) + 0.2 * std::sin(2 * M_PI * 3 * f * t) + 0.05 * n;
-        const double r = 0.45 * std::sin(2 * M_PI * 1.5 * f * t) +
-                         0.15 * std::sin(2 * M_PI * 5 * f * t) + 0.05 * n;
-        s[2 * i] = static_cast<std::int16_t>(l * 26000);
-        s[2 * i + 1] = static_cast<std::int16_t>(r * 26000);
-    }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+// The child: one window job on `wav`, then its time and the loop's figures on standard output.
+int RunWindowJob(int argc, char** argv, const QString& wav) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Verbeno"));
+    bench::BenchWindow window;
+    window.show();
+    // The job must not stop for boxes in a benchmark: any box is a failure.
+    bench::BoxesAnsweredAtOnce boxes([](const QString&) { return false; });
+    if (!BindEncoderLibrary())
+        return 1;
+    EncoderSettings settings;
+    settings.bitrateIndex = 8; // 128 kbit/s
+    settings.channelIndex = 2; // stereo
+    bench::LoopProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    probe.start();
+    const bool ok = EncodeWavFile(wav, settings, false);
+    probe.stop();
+    std::printf("job=%.4f %s\n", clock.nsecsElapsed() / 1e9, probe.figures().line().c_str());
+    return ok && !boxes.failed ? 0 : 1;
+}
+
+// The same encoding by the command: CBR 128 kbit/s, simple stereo, LAME's default quality, no
+// Info frame, no tags, no ReplayGain analysis (the encoder library does none of these), and
+// not marked original (the settings' default).
+QStringList Lame(const QString& wav, const QString& mp3) {
+    return {QStringLiteral("lame"),
+            QStringLiteral("--silent"),
+            QStringLiteral("-b"),
+            QStringLiteral("128"),
+            QStringLiteral("--cbr"),
+            QStringLiteral("-m"),
+            QStringLiteral("s"),
+            QStringLiteral("-t"),
+            QStringLiteral("--noreplaygain"),
+            QStringLiteral("-o"),
+            wav,
+            mp3};
+}
+
+QString Mp3Beside(const QString& wav) {
+    return wav.left(wav.size() - 3) + QStringLiteral("mp3");
+}
+
+bool Copy(const QString& from, const QString& to) {
+    if (QFileInfo(to).size() == QFileInfo(from).size())
+        return true;
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+double JobSeconds(const bench::Sample& s) {
+    const std::size_t at = s.output.find("job=");
+    return at == std::string::npos ? 0 : std::atof(s.output.c_str() + at + 4);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName("Verbeno");
-    bench::BenchWindow window;
-    window.show();
-    // The job must not stop for boxes in a benchmark: any box is a failure.
-    bench::BoxesAnsweredAtOnce boxes([](const QString&) { return false; });
+    if (argc == 3 && QByteArray(argv[1]) == "--window-job")
+        return RunWindowJob(argc, argv, QString::fromLocal8Bit(argv[2]));
 
-    QTemporaryDir dir;
-    const QString large = dir.filePath("four-minutes.wav");
-    const QString small = dir.filePath("ten-seconds.wav");
-    if (!WriteCdWav(large, 240) || !WriteCdWav(small, 10) || !BindEncoderLibrary()) {
-        std::fprintf(stderr, "setup failed\n");
+    QCoreApplication app(argc, argv);
+    bench::PrintMachine();
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString verbeno = QStringLiteral(VERBENO_PROGRAM);
+    const QString data = bench::DataFolder() + QStringLiteral("/encode");
+    for (const char* sub : {"window", "cli", "lame"})
+        QDir().mkpath(data + QLatin1Char('/') + QLatin1String(sub));
+    const QString source = data + QStringLiteral("/four-minutes.wav");
+    const QString shortSource = data + QStringLiteral("/ten-seconds.wav");
+    // The window and the command line write their MP3 beside the input: each gets its copy.
+    const QString windowWav = data + QStringLiteral("/window/four-minutes.wav");
+    const QString cliWav = data + QStringLiteral("/cli/four-minutes.wav");
+    const QString lameMp3 = data + QStringLiteral("/lame/four-minutes.mp3");
+    const QString windowShort = data + QStringLiteral("/window/ten-seconds.wav");
+    const QString cliShort = data + QStringLiteral("/cli/ten-seconds.wav");
+    if (!bench::EnsureWav(source, 240, 0) || !bench::EnsureWav(shortSource, 10, 1) ||
+        !Copy(source, windowWav) || !Copy(source, cliWav) || !Copy(shortSource, windowShort) ||
+        !Copy(shortSource, cliShort)) {
+        std::fprintf(stderr, "cannot write the material in %s\n", qPrintable(data));
         return 1;
     }
-    EncoderSettings settings;
-    settings.bitrateIndex = 8; // 128 kbit/s
-    settings.channelIndex = 2; // stereo
+    const QStringList quietEncode = {verbeno, QStringLiteral("--encode"),
+                                     QStringLiteral("--quiet")};
 
-    bench::LoopProbe probe;
-    auto encode = [&](const QString& path) {
-        probe.start();
-        EncodeWavFile(path, settings, false);
-        probe.stop();
+    bench::Comparison encode(
+        QStringLiteral("\nWav -> MP3, one 4-minute WAV, 128 kbit/s stereo, whole processes"));
+    encode.side(QStringLiteral("window job (own process)"), [&] {
+        return bench::Run(QStringList{self, QStringLiteral("--window-job"), windowWav});
+    });
+    encode.side(QStringLiteral("verbeno --encode"),
+                [&] { return bench::Run(quietEncode + QStringList{cliWav}); });
+    encode.side(QStringLiteral("lame"), [&] { return bench::Run(Lame(source, lameMp3)); });
+    if (!encode.run())
+        return 1;
+    // Same settings, same bytes: otherwise the times compare different work.
+    const bool same = bench::SameBytes(Mp3Beside(windowWav), lameMp3) &&
+                      bench::SameBytes(Mp3Beside(cliWav), lameMp3);
+    encode.printSides();
+    std::vector<double> jobOnly;
+    for (const bench::Sample& s : encode.samples(QStringLiteral("window job (own process)")))
+        jobOnly.push_back(JobSeconds(s));
+    std::printf("  window job inside its process (from the call to its return): %s s\n",
+                qPrintable(bench::Format(bench::StatsOf(jobOnly), 3)));
+    std::printf("  identical MP3 bytes from all three: %s\n", same ? "yes" : "NO");
+    bool ok = same;
+    ok = encode.printRatio(QStringLiteral("window job (own process)"), QStringLiteral("lame"),
+                           1.00) &&
+         ok;
+    ok = encode.printRatio(QStringLiteral("verbeno --encode"), QStringLiteral("lame"), 1.00) && ok;
+    ok = bench::PrintLoopFigures(encode.samples(QStringLiteral("window job (own process)"))) && ok;
+
+    // Memory: the same processes on a ten-second input.
+    bench::Comparison small(QStringLiteral("\nPeak memory against input size (10-second WAV here, "
+                                           "4-minute WAV above)"));
+    small.side(QStringLiteral("window job, 10 s"), [&] {
+        return bench::Run(QStringList{self, QStringLiteral("--window-job"), windowShort});
+    });
+    small.side(QStringLiteral("verbeno --encode, 10 s"),
+               [&] { return bench::Run(quietEncode + QStringList{cliShort}); });
+    if (!small.run())
+        return 1;
+    small.printSides();
+    auto peak = [](const std::vector<bench::Sample>& samples) {
+        std::vector<double> kib;
+        for (const bench::Sample& s : samples)
+            kib.push_back(double(s.peakKiB));
+        return bench::StatsOf(kib).median;
     };
-
-    // Memory first, each from a settled process.
-    encode(small);
-    const long beforeSmall = bench::CurrentRssKiB();
-    encode(small);
-    const long smallPeak = probe.peakRssKiB() - beforeSmall;
-    const long beforeLarge = bench::CurrentRssKiB();
-    encode(large);
-    const long largePeak = probe.peakRssKiB() - beforeLarge;
-    const double gap = probe.longestGapMs();
-
-    const int runs = 3;
-    const double ours = bench::BestSeconds(runs, [&] { encode(large); });
-    // The same encoding by the command: CBR 128 kbit/s, simple stereo, LAME's default quality,
-    // no Xing frame, no tags, no ReplayGain analysis (the library does none either).
-    const double lame =
-        bench::BestCommandSeconds(runs, "lame",
-                                  {"--silent", "-b", "128", "--cbr", "-m", "s", "-t",
-                                   "--noreplaygain", large, dir.filePath("lame.mp3")});
-    if (lame < 0 || boxes.failed) {
-        std::fprintf(stderr, "lame or the job failed\n");
-        return 1;
-    }
-
-    std::printf("Wav -> MP3, 4 minutes of CD audio at 128 kbit/s stereo (best of %d)\n", runs);
-    std::printf("  Verbeno job:  %.3f s\n", ours);
-    std::printf("  lame command: %.3f s\n", lame);
-    std::printf("  ratio Verbeno/lame: %.3f  (goal <= 1.05)\n", ours / lame);
-    std::printf(
-        "  extra memory during the job: 10 s input %ld KiB, 4 min input %ld KiB  (goal: flat)\n",
-        smallPeak, largePeak);
-    std::printf("  longest gap between two turns of the event loop: %.1f ms  (goal <= 50 ms)\n",
-                gap);
+    auto flat = [&](const char* what, double shortPeak, double longPeak) {
+        // Flat: 24 times the input may not cost more than a MiB and 2 % more memory.
+        const bool met = longPeak <= shortPeak * 1.02 + 1024;
+        std::printf("  %s peak: 10 s %.1f MiB, 4 min %.1f MiB (goal flat: %s)\n", what,
+                    shortPeak / 1024, longPeak / 1024, bench::Verdict(met));
+        return met;
+    };
+    ok = flat("window job", peak(small.samples(QStringLiteral("window job, 10 s"))),
+              peak(encode.samples(QStringLiteral("window job (own process)")))) &&
+         ok;
+    ok = flat("verbeno --encode", peak(small.samples(QStringLiteral("verbeno --encode, 10 s"))),
+              peak(encode.samples(QStringLiteral("verbeno --encode")))) &&
+         ok;
+    // Goals missed are figures, not failures of the benchmark: it exits 0 when it measured.
+    (void)ok;
     return 0;
 }

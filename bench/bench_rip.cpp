@@ -1,112 +1,194 @@
-// CD -> Wav from a disc image through the real track list dialog and ripper (offscreen window,
-// boxes answered at once), beside cd-paranoia -Z on the same image and a plain copy of the
-// image's bytes, in one run. Prints both time ratios, the peak memory, and the longest gap
-// between two turns of the event loop while the rip runs.
+// CD -> Wav from disc images of ten tracks and about 1 GB of audio, whole processes in the same
+// rounds:
+// - cue/bin: `verbeno --rip all`, the window's rip (the real track list dialog and ripper,
+//   offscreen, in a process of its own), `cd-paranoia -Z`, and a plain copy of the image's
+//   bytes; with the event loop's turns during the window's rip;
+// - cue + FLAC: `verbeno --rip all` against `flac -d` followed by cutting the tracks with sox.
+// Every side must write every track in full.
 
 #include "BenchSupport.h"
+#include "Material.h"
+#include "Measure.h"
 
-#include "DiscImage.h"
 #include "cd/TrackListDlg.h"
 #include "platform/ui/ControlId.h"
 #include "res/resource.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
 
-// Selects every track, presses Rip, then OK, all from inside the dialog's own loop.
-void RipEverything(bench::LoopProbe& probe) {
-    CTrackListDlg dialog;
-    QTimer::singleShot(0, &dialog, [&] {
-        for (int row = 0; row < dialog.m_trackList->count(); ++row)
-            dialog.m_trackList->item(row)->setSelected(true);
-        probe.start();
-        platform::FindControl<QPushButton>(&dialog, res::IDC_RIP)->click();
-        probe.stop();
-        dialog.OnOK();
-    });
-    dialog.DoModal();
-    dialog.CloseCd();
-}
+constexpr int kTracks = 10;
+constexpr qint64 kFrameBytes = 2352;
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The child: selects every track, presses Rip, then OK, all from inside the dialog's own loop;
+// then the loop's figures on standard output.
+int RunWindowRip(int argc, char** argv, const QByteArray& cue, const QString& folder) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("VERBENO_CD_DEVICE", cue);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName("Verbeno");
+    QApplication::setApplicationDisplayName(QStringLiteral("Verbeno"));
     bench::BenchWindow window;
     window.show();
     bench::BoxesAnsweredAtOnce boxes([](const QString& text) {
         return text.startsWith(QLatin1String("Ripping ")) ||
                text == QLatin1String("Finished Ripping");
     });
-
-    // Twenty-two minutes of audio in ten tracks.
-    QTemporaryDir dir;
-    std::vector<discimage::TrackSpec> tracks(10, {discimage::TrackSpec::Audio, 132 * 75, {}, 0});
-    const std::string cue = dir.filePath("disc.cue").toStdString();
-    std::string error;
-    if (!discimage::WriteCueBin(cue, tracks, &error)) {
-        std::fprintf(stderr, "cannot write the image: %s\n", error.c_str());
+    if (!QDir::setCurrent(folder))
         return 1;
-    }
-    const QString bin = QString::fromStdString(discimage::BinPathFor(cue));
-    qputenv("VERBENO_CD_DEVICE", cue.c_str());
-    const QString ours = dir.filePath("verbeno");
-    const QString paranoia = dir.filePath("paranoia");
-    QDir().mkpath(ours);
-    QDir().mkpath(paranoia);
-
-    const int runs = 3;
     bench::LoopProbe probe;
-    const long rssBefore = bench::CurrentRssKiB();
-    QDir::setCurrent(ours);
-    const double verbeno = bench::BestSeconds(runs, [&] { RipEverything(probe); });
-    const long peakExtra = probe.peakRssKiB() - rssBefore;
-    const double gap = probe.longestGapMs();
+    {
+        CTrackListDlg dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            for (int row = 0; row < dialog.m_trackList->count(); ++row)
+                dialog.m_trackList->item(row)->setSelected(true);
+            probe.start();
+            platform::FindControl<QPushButton>(&dialog, res::IDC_RIP)->click();
+            probe.stop();
+            dialog.OnOK();
+        });
+        dialog.DoModal();
+        dialog.CloseCd();
+    }
+    std::printf("%s\n", probe.figures().line().c_str());
+    return boxes.failed ? 1 : 0;
+}
 
-    QDir::setCurrent(paranoia);
-    const double cdParanoia = bench::BestCommandSeconds(
-        runs, "cd-paranoia", {"-Z", "-B", "-q", "-d", QString::fromStdString(cue), "1-10"});
-    // A plain copy through user space, in blocks of a megabyte.
-    const double copy = bench::BestCommandSeconds(
-        runs, "dd", {"if=" + bin, "of=" + dir.filePath("copy.bin"), "bs=1M", "status=none"});
-    // Each side must have written every track in full.
-    auto written = [](const QString& folder) {
-        qint64 total = 0;
-        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
-            total += file.size();
-        return total;
-    };
+int TrackSeconds() {
+    const int asked = qEnvironmentVariableIntValue("VERBENO_BENCH_RIP_TRACK_SECONDS");
+    // 10 tracks of 9:40 are 1.02 GB of audio, and still fit a disc's 99:59:74 addresses.
+    return asked > 0 ? std::min(asked, 599) : 580;
+}
+
+// A side that fails unless `folder` then holds `bytes`.
+std::optional<bench::Sample> Checked(std::optional<bench::Sample> sample, const QString& folder,
+                                     qint64 bytes) {
+    if (sample && bench::FolderBytes(folder) != bytes) {
+        std::fprintf(stderr, "incomplete output in %s: %lld of %lld bytes\n", qPrintable(folder),
+                     bench::FolderBytes(folder), bytes);
+        return std::nullopt;
+    }
+    return sample;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && QByteArray(argv[1]) == "--window-rip")
+        return RunWindowRip(argc, argv, argv[2], QString::fromLocal8Bit(argv[3]));
+
+    QCoreApplication app(argc, argv);
+    bench::PrintMachine();
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString verbeno = QStringLiteral(VERBENO_PROGRAM);
+    const QString data = bench::DataFolder() + QStringLiteral("/rip");
+    QDir().mkpath(data);
+    const int seconds = TrackSeconds();
+    const QString cue = data + QStringLiteral("/disc-%1.cue").arg(seconds);
+    const QString bin = data + QStringLiteral("/disc-%1.bin").arg(seconds);
+    const QString flacCue = data + QStringLiteral("/disc-%1-flac.cue").arg(seconds);
+    std::printf("(writing the images once into %s)\n", qPrintable(data));
+    std::fflush(stdout);
+    if (!bench::EnsureCueBin(cue, kTracks, seconds) || !bench::EnsureCueFlac(flacCue, cue)) {
+        std::fprintf(stderr, "cannot write the images\n");
+        return 1;
+    }
     const qint64 audioBytes = QFileInfo(bin).size();
-    if (written(ours) != audioBytes + 10 * 44 || written(paranoia) != audioBytes + 10 * 44) {
-        std::fprintf(stderr, "incomplete output: Verbeno %lld, cd-paranoia %lld of %lld bytes\n",
-                     written(ours), written(paranoia), audioBytes + 10 * 44);
+    const qint64 wavBytes = audioBytes + kTracks * 44;
+    const QString cliOut = data + QStringLiteral("/out-verbeno"),
+                  windowOut = data + QStringLiteral("/out-window"),
+                  paranoiaOut = data + QStringLiteral("/out-paranoia"),
+                  copyOut = data + QStringLiteral("/out-copy"),
+                  soxOut = data + QStringLiteral("/out-flac-sox");
+    for (const QString& folder : {cliOut, windowOut, paranoiaOut, copyOut, soxOut})
+        bench::EmptyFolder(folder);
+    auto cleanUp = [&] {
+        for (const QString& folder : {cliOut, windowOut, paranoiaOut, copyOut, soxOut})
+            bench::EmptyFolder(folder);
+    };
+    const QStringList ripAll = {verbeno, QStringLiteral("--rip"), QStringLiteral("all"),
+                                QStringLiteral("--quiet"), QStringLiteral("--device")};
+
+    bench::Comparison bins(QStringLiteral("\nCD -> Wav, %1 tracks of %2 s (%3 MB of audio) from a "
+                                          "cue/bin image, whole processes")
+                               .arg(kTracks)
+                               .arg(seconds)
+                               .arg(audioBytes / 1e6, 0, 'f', 0));
+    bins.afterEachRun(cleanUp);
+    bins.side(QStringLiteral("verbeno --rip all"), [&] {
+        return Checked(bench::Run(ripAll + QStringList{cue, QStringLiteral("--out"), cliOut}),
+                       cliOut, wavBytes);
+    });
+    bins.side(QStringLiteral("window rip (own process)"), [&] {
+        return Checked(
+            bench::Run(QStringList{self, QStringLiteral("--window-rip"), cue, windowOut}),
+            windowOut, wavBytes);
+    });
+    bins.side(QStringLiteral("cd-paranoia -Z"), [&] {
+        bench::Command c{{QStringLiteral("cd-paranoia"), QStringLiteral("-Z"), QStringLiteral("-B"),
+                          QStringLiteral("-q"), QStringLiteral("-d"), cue,
+                          QStringLiteral("1-%1").arg(kTracks)},
+                         paranoiaOut,
+                         {}};
+        return Checked(bench::Run(c), paranoiaOut, wavBytes);
+    });
+    // A plain copy through user space, in blocks of a megabyte.
+    bins.side(QStringLiteral("copy of the .bin (dd bs=1M)"), [&] {
+        return Checked(
+            bench::Run(QStringList{QStringLiteral("dd"), QStringLiteral("if=") + bin,
+                                   QStringLiteral("of=") + copyOut + QStringLiteral("/copy.bin"),
+                                   QStringLiteral("bs=1M"), QStringLiteral("status=none")}),
+            copyOut, audioBytes);
+    });
+    if (!bins.run())
         return 1;
-    }
-    if (cdParanoia < 0 || copy < 0 || boxes.failed) {
-        std::fprintf(stderr, "cd-paranoia, the copy or the rip failed\n");
+    bins.printSides();
+    const QString copy = QStringLiteral("copy of the .bin (dd bs=1M)");
+    bins.printRatio(QStringLiteral("verbeno --rip all"), QStringLiteral("cd-paranoia -Z"), 1.00);
+    bins.printRatio(QStringLiteral("verbeno --rip all"), copy, 1.20,
+                    QStringLiteral("verbeno --rip all / copy"));
+    bins.printRatio(QStringLiteral("window rip (own process)"), QStringLiteral("cd-paranoia -Z"),
+                    1.00);
+    bins.printRatio(QStringLiteral("window rip (own process)"), copy, 1.20,
+                    QStringLiteral("window rip / copy"));
+    bench::PrintLoopFigures(bins.samples(QStringLiteral("window rip (own process)")));
+
+    // flac -d of the whole disc, then one sox cut per track, in samples.
+    const QString flac = QFileInfo(flacCue).path() + QLatin1Char('/') +
+                         QFileInfo(flacCue).completeBaseName() + QStringLiteral(".flac");
+    const QString whole = soxOut + QStringLiteral("/whole.wav");
+    bench::Comparison flacs(QStringLiteral("\nCD -> Wav, the same %1 tracks from a cue + FLAC "
+                                           "image, whole processes")
+                                .arg(kTracks));
+    flacs.afterEachRun(cleanUp);
+    flacs.side(QStringLiteral("verbeno --rip all"), [&] {
+        return Checked(bench::Run(ripAll + QStringList{flacCue, QStringLiteral("--out"), cliOut}),
+                       cliOut, wavBytes);
+    });
+    flacs.side(QStringLiteral("flac -d, then sox cuts"), [&] {
+        std::vector<bench::Command> steps{
+            {{QStringLiteral("flac"), QStringLiteral("-d"), QStringLiteral("--silent"),
+              QStringLiteral("-f"), QStringLiteral("-o"), whole, flac}}};
+        const qint64 samples = qint64(seconds) * 44100;
+        for (int n = 0; n < kTracks; ++n)
+            steps.push_back(
+                {{QStringLiteral("sox"), whole, soxOut + QStringLiteral("/Track %1.wav").arg(n + 1),
+                  QStringLiteral("trim"), QStringLiteral("%1s").arg(n * samples),
+                  QStringLiteral("%1s").arg(samples)}});
+        const std::optional<bench::Sample> s = bench::Run(steps);
+        QFile::remove(whole);
+        return Checked(s, soxOut, wavBytes);
+    });
+    if (!flacs.run())
         return 1;
-    }
-    const double megabytes = QFileInfo(bin).size() / 1e6;
-    std::printf(
-        "CD -> Wav, 22 minutes of audio in 10 tracks (%.0f MB) from a cue/bin image (best of %d)\n",
-        megabytes, runs);
-    std::printf("  Verbeno rip:      %.3f s\n", verbeno);
-    std::printf("  cd-paranoia -Z:   %.3f s\n", cdParanoia);
-    std::printf("  copy of the .bin: %.3f s\n", copy);
-    std::printf("  ratio Verbeno/cd-paranoia: %.3f  (goal <= 1.0)\n", verbeno / cdParanoia);
-    std::printf("  ratio Verbeno/copy:        %.3f  (goal <= 1.5)\n", verbeno / copy);
-    std::printf("  peak extra memory during the rip: %ld KiB\n", peakExtra);
-    std::printf("  longest gap between two turns of the event loop: %.1f ms  (goal <= 50 ms)\n",
-                gap);
+    flacs.printSides();
+    flacs.printRatio(QStringLiteral("verbeno --rip all"), QStringLiteral("flac -d, then sox cuts"),
+                     1.0);
     return 0;
 }
