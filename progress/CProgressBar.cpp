@@ -179,8 +179,13 @@ bool CProgressBar::Layout(bool fromPaint) {
     // A hidden status bar keeps its text; the control is still placed below.
     if (m_control->isVisible()) {
         if (!fromPaint) {
-            statusBar->SetPaneText(m_paneIndex, m_message);
-            statusBar->repaint();
+            // The new caption is on screen before this returns. Only the pane it changed is
+            // painted: the encoding job sets its caption once per chunk, mostly unchanged, and
+            // a whole status bar painted every chunk cost a few percent of the job.
+            if (statusBar->GetPaneText(m_paneIndex) != m_message) {
+                statusBar->SetPaneText(m_paneIndex, m_message);
+                statusBar->repaint(statusBar->GetItemRect(m_paneIndex));
+            }
         } else if (statusBar->GetPaneText(m_paneIndex) != m_message) {
             // In the middle of a paint only a later repaint may be asked for; and an unchanged
             // caption is not redrawn, or every paint of the control would start the next one.

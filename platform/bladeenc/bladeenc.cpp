@@ -218,13 +218,20 @@ BE_ERR EncodeChunk(HBE_STREAM handle, uint32_t nSamples, const int16_t* samples,
         return BE_ERR_BUFFER_TOO_SMALL;
 
     const std::size_t offset = stream->hasPending ? 1 : 0;
-    std::memcpy(stream->pcm.data() + offset, samples, std::size_t{nSamples} * sizeof(int16_t));
     const std::size_t values = offset + nSamples;
     const std::size_t pairs = values / kChannels;
+    // LAME takes the caller's buffer as it is whenever no value is left over on either side
+    // (every chunk of an even-length input); only a pending value needs the copy behind it.
+    // LAME does not write to its input, whatever its prototype says.
+    short* pcm = const_cast<short*>(samples);
+    if (offset != 0 || values % kChannels != 0) {
+        std::memcpy(stream->pcm.data() + offset, samples, std::size_t{nSamples} * sizeof(int16_t));
+        pcm = stream->pcm.data();
+    }
     int produced = 0;
     if (pairs > 0) {
-        produced = lame_encode_buffer_interleaved(stream->lame.get(), stream->pcm.data(),
-                                                  static_cast<int>(pairs), output, kOutputBytes);
+        produced = lame_encode_buffer_interleaved(stream->lame.get(), pcm, static_cast<int>(pairs),
+                                                  output, kOutputBytes);
         if (produced < 0) {
             stream->state = StreamState::Failed;
             return EngineError(produced);

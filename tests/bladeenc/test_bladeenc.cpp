@@ -497,6 +497,34 @@ private slots:
         QVERIFY(Similarity(tone, Channel(input, toneChannel)) > 0.95);
     }
 
+    // However the sound is cut into calls, the stream is the same bytes: values handed to the
+    // encoder where they lie and values that go through the library's own buffer (behind one
+    // left over from the call before) encode alike. The caller's samples stay as they were.
+    void chunkingKeepsBytes_data() {
+        QTest::addColumn<std::vector<uint32_t>>("chunks");
+        QTest::newRow("even calls") << std::vector<uint32_t>{20000, 55296, 55296, 29408};
+        QTest::newRow("one value, then even calls")
+            << std::vector<uint32_t>{1, 55295, 55296, 49408};
+        QTest::newRow("odd calls among even ones")
+            << std::vector<uint32_t>{3, 12345, 55296, 4, 55296, 37056};
+    }
+    void chunkingKeepsBytes() {
+        QFETCH(std::vector<uint32_t>, chunks);
+        const Pcm input = Sweeps(80000, 44100);
+        QCOMPARE(input.size(), std::size_t{160000});
+        const Pcm given = input;
+        const BE_CONFIG config = MakeConfig(BE_MP3_MODE_JSTEREO, 192);
+        QByteArray whole;
+        EncodeStream(config, input, whole);
+        QByteArray cut;
+        EncodeStream(config, input, cut, chunks);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!whole.isEmpty());
+        QVERIFY(cut == whole);
+        QVERIFY(input == given);
+    }
+
     void emptyStreamHoldsOnlyFrames() {
         QByteArray mp3;
         EncodeStream(MakeConfig(BE_MP3_MODE_STEREO, 128), Pcm{}, mp3);

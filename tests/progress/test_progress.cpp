@@ -12,6 +12,7 @@
 #include "progress/ProgressLayout.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -201,6 +202,37 @@ private slots:
         QCOMPARE(bar.GetStep(), 40);
         QCOMPARE(bar.GetGeometry(), placed);
         QCOMPARE(counter.moves, 0);
+    }
+
+    // A job sets its caption once per unit of work: a new caption is on screen before the call
+    // returns, with no turn of the event loop; the same caption again paints nothing.
+    void newCaptionPaintedAtOnceSameCaptionNot() {
+        TestWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        platform::CStatusBar* const statusBar = window.bar();
+        CProgressBar bar;
+        QVERIFY(bar.Create(kCaption, 40, 2000, false, 0));
+        QVERIFY(bar.SetMessage(QStringLiteral("Encoding... 7%")));
+        QTest::qWait(50); // every paint asked for so far is done
+        QLabel* pane = nullptr;
+        for (QLabel* label : statusBar->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("Encoding... 7%"))
+                pane = label;
+        QVERIFY(pane);
+        EventCounter paneCounter(pane);
+        EventCounter barCounter(statusBar);
+
+        QVERIFY(bar.SetMessage(QStringLiteral("Encoding... 8%")));
+        QCOMPARE(pane->text(), QStringLiteral("Encoding... 8%"));
+        QVERIFY(paneCounter.paints > 0);
+
+        paneCounter.paints = 0;
+        barCounter.paints = 0;
+        QVERIFY(bar.SetMessage(QStringLiteral("Encoding... 8%")));
+        QCOMPARE(paneCounter.paints, 0);
+        QCOMPARE(barCounter.paints, 0);
+        QCOMPARE(pane->text(), QStringLiteral("Encoding... 8%"));
     }
 
     void captionOfSameWidthDoesNotMove() {
