@@ -35,10 +35,12 @@ public:
         if (m_progress)
             m_progress(doneBytes, totalBytes);
     }
-    bool m_started = false;
+    // Whether the job got as far as making its output.
+    bool began() const { return m_started; }
 
 private:
     const ProgressReport& m_progress;
+    bool m_started = false;
 };
 
 class RipWatcher : public RipObserver {
@@ -65,9 +67,11 @@ public:
             m_chunkFailed(message);
         return true; // skipped, as in the window
     }
-    bool m_started = false;
+    // Whether the rip got as far as making its output.
+    bool began() const { return m_started; }
 
 private:
+    bool m_started = false;
     const std::uint64_t m_totalBytes;
     const std::uint32_t m_frames;
     std::uint32_t m_chunks = 0;
@@ -111,7 +115,7 @@ public:
 private:
     static JobResult Unfinished(Outcome outcome, const QString& message, const QString& path,
                                 const RipWatcher& watcher) {
-        if (watcher.m_started && QFileInfo::exists(path))
+        if (watcher.began() && QFileInfo::exists(path))
             return {outcome, NotRemoved(message, path)};
         return {outcome, message};
     }
@@ -138,7 +142,7 @@ JobResult EncodeToMp3(const QString& input, const EncoderSettings& settings,
         result.status == EncodingStatus::Stopped ? Outcome::Stopped : Outcome::Failed;
     const QString message =
         outcome == Outcome::Stopped ? QStringLiteral("Encoding stopped") : result.message;
-    if (watcher.m_started && QFileInfo::exists(result.outputPath))
+    if (watcher.began() && QFileInfo::exists(result.outputPath))
         return {outcome, NotRemoved(message, result.outputPath)};
     return {outcome, message};
 }
