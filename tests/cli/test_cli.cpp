@@ -446,6 +446,23 @@ private slots:
         qunsetenv("VERBENO_CD_DEVICE");
     }
 
+    // --out makes a missing folder; one that cannot be made ends the job before any read.
+    void ripOutFolder() {
+        const QString image = QDir::current().absoluteFilePath("outdir/disc.cue");
+        QDir().mkpath("outdir");
+        std::string error;
+        QVERIFY2(discimage::WriteCueBin(image.toStdString(), Disc(), &error), error.c_str());
+        Run run = RunProgram({"--rip", "2", "--device", image, "--out", "outdir/a/b/"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(Files("outdir/a/b"), QStringList{"Track 2.wav"});
+
+        QVERIFY(fixtures::WriteBytes("outdir/file", "x"));
+        run = RunProgram({"--rip", "2", "--device", image, "--out", "outdir/file/sub"});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QByteArray("Cannot store files in outdir/file/sub\n"));
+        QCOMPARE(ReadAll("outdir/file"), QByteArray("x"));
+    }
+
     // A region that cannot be read: every failed chunk is one line with the window's text, the
     // rest of the track is still ripped and kept, and the status says something failed.
     void ripUnreadableChunks() {
