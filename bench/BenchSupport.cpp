@@ -33,11 +33,12 @@ BoxesAnsweredAtOnce::~BoxesAnsweredAtOnce() {
     platform::SetModalHandler(nullptr);
 }
 
-void BoxesAnsweredAtOnce::messageBox(const QString& text) {
-    if (m_expected(text))
-        return;
-    std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
-    failed = true;
+platform::BoxAnswer BoxesAnsweredAtOnce::messageBox(const QString& text) {
+    if (!m_expected(text)) {
+        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
+        failed = true;
+    }
+    return platform::BoxAnswer::Ok;
 }
 
 std::optional<QString> BoxesAnsweredAtOnce::chooseFileToOpen(const platform::FileDialogRequest&) {

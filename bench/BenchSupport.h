@@ -28,7 +28,7 @@ class BoxesAnsweredAtOnce : public platform::ModalHandler {
 public:
     explicit BoxesAnsweredAtOnce(std::function<bool(const QString&)> expected);
     ~BoxesAnsweredAtOnce() override;
-    void messageBox(const QString& text) override;
+    platform::BoxAnswer messageBox(const QString& text) override;
     std::optional<QString> chooseFileToOpen(const platform::FileDialogRequest&) override;
     bool failed = false;
 

@@ -1,10 +1,13 @@
 // Ripping one track into a WAV file as the track list dialog shows it: the rip engine, with a
 // box announcing the track, a progress bar stepped at every read attempt, and a box for every
-// chunk that failed and for an output that cannot be created or written.
+// chunk that failed and for an output that cannot be created or written. A stop request is
+// seen once per chunk; a stopped track's file is removed.
 
 #include "cd/TrackListDlg.h"
 
 #include "cd/engine/RipTrack.h"
+#include "platform/io/RemoveFile.h"
+#include "platform/ui/JobGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessagePump.h"
 #include "progress/CProgressBar.h"
@@ -21,16 +24,20 @@ public:
         platform::ShowMessageBox(m_announcement);
         m_progress.emplace();
         m_progress->Create(QStringLiteral("Ripping ... "), 40, 2000, false, 0);
+        m_progress->SetToolTip(QStringLiteral("Press Esc to stop"));
         m_progress->StepIt();
     }
     bool stopRequested() override {
         platform::PumpMessages();
-        return false;
+        return platform::JobGuard::StopRequested() != platform::JobGuard::Stop::None;
     }
     void readAttempted() override { m_progress->StepIt(); }
     bool chunkFailed(const QString& message) override {
-        platform::ShowMessageBox(message);
-        return true; // one box per failed chunk, and on with the next
+        // One box per failed chunk, and on with the next; Escape there stops the Rip, so that
+        // a stretch of the disc where every chunk fails takes two keys to leave.
+        if (platform::ShowMessageBox(message) == platform::BoxAnswer::Escape)
+            platform::JobGuard::RequestStop(platform::JobGuard::Stop::Reported);
+        return true;
     }
     void failed(const QString& message) override { platform::ShowMessageBox(message); }
 
@@ -41,8 +48,16 @@ private:
 
 } // namespace
 
-void CTrackListDlg::RipTrackToWav(HCDROM handle, std::uint32_t start, std::uint32_t length,
-                                  QString fileName) {
+CTrackListDlg::RipTrackOutcome CTrackListDlg::RipTrackToWav(HCDROM handle, std::uint32_t start,
+                                                            std::uint32_t length,
+                                                            QString fileName) {
     DialogRipObserver dialog(QStringLiteral("Ripping ") + fileName.section(QLatin1Char('.'), 0, 0));
-    RipTrack(handle, start, length, fileName, {}, &dialog);
+    const RipResult result = RipTrack(handle, start, length, fileName, {}, &dialog);
+    RipTrackOutcome outcome;
+    if (result.status != RipStatus::Stopped)
+        return outcome;
+    outcome.stopped = true;
+    if (const std::optional<QString> reason = platform::RemoveFile(fileName))
+        outcome.notRemoved = platform::NotRemovedText(fileName, *reason);
+    return outcome;
 }

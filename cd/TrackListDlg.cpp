@@ -38,14 +38,17 @@ void CTrackListDlg::CloseCd() {
 }
 
 void CTrackListDlg::OnRip() {
+    using platform::JobGuard;
     // A Rip dispatches events once per chunk, so Rip can be pressed again meanwhile: that
     // press must not start a second Rip over the running one's selection.
     if (m_ripping) {
         QApplication::beep();
         return;
     }
+    JobGuard::Stop stop = JobGuard::Stop::None;
+    QString notRemoved;
     {
-        const platform::JobGuard running;
+        const JobGuard running;
         const QScopedValueRollback ripping(m_ripping, true);
 
         m_selectedCount = 0;
@@ -53,41 +56,50 @@ void CTrackListDlg::OnRip() {
             if (m_selectedCount < kMaxSelection && m_trackList->item(row)->isSelected())
                 m_selection[m_selectedCount++] = row;
         }
-        for (int k = 0; k < m_selectedCount; ++k) {
+        for (int k = 0; k < m_selectedCount && JobGuard::StopRequested() == JobGuard::Stop::None;
+             ++k) {
             const int p = m_selection[k];
             m_ripStart = TocAddress(m_toc, p);
             // The lead-out follows the last track.
             m_ripLength = TocAddress(m_toc, p + 1) - m_ripStart;
             const QString fileName = QString::fromLatin1(m_tracks[p].name) + QStringLiteral(".wav");
             m_rippedFiles << fileName;
-            RipTrackToWav(m_hCD, m_ripStart, m_ripLength, fileName);
+            notRemoved = RipTrackToWav(m_hCD, m_ripStart, m_ripLength, fileName).notRemoved;
         }
+        // The request ends with the last job, so it is read before this one ends.
+        stop = JobGuard::StopRequested();
     }
 
-    const int held = std::exchange(m_heldEnd, 0);
-    // A Cancel held during the Rip still cancels: the caller must not go on to encode.
-    if (m_closeAfterRip == 1 && held == platform::IDCANCEL)
+    const bool heldOk = std::exchange(m_heldOk, false);
+    if (stop != JobGuard::Stop::None) {
+        QString text = QStringLiteral("Ripping stopped");
+        if (!notRemoved.isEmpty())
+            text += QLatin1Char('\n') + notRemoved;
+        if (stop == JobGuard::Stop::Reported || !notRemoved.isEmpty())
+            platform::ShowMessageBox(text);
+        // The stop was asked for by ending the dialog (or the program): carry that out.
         CDialog::OnCancel();
-    else if (m_closeAfterRip == 1)
+        return;
+    }
+    if (m_closeAfterRip == 1)
         CDialog::OnOK();
     platform::ShowMessageBox(QStringLiteral("Finished Ripping"));
-    if (m_closeAfterRip != 1 && held == platform::IDOK)
+    if (m_closeAfterRip != 1 && heldOk)
         CDialog::OnOK();
-    else if (m_closeAfterRip != 1 && held == platform::IDCANCEL)
-        CDialog::OnCancel();
 }
 
 void CTrackListDlg::OnOK() {
     if (m_ripping) {
-        m_heldEnd = platform::IDOK;
+        m_heldOk = true;
         return;
     }
     CDialog::OnOK();
 }
 
+// Cancel, Escape and the close box all come here.
 void CTrackListDlg::OnCancel() {
     if (m_ripping) {
-        m_heldEnd = platform::IDCANCEL;
+        platform::JobGuard::RequestStop(platform::JobGuard::Stop::Reported);
         return;
     }
     CDialog::OnCancel();

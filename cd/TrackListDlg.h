@@ -29,15 +29,25 @@ public:
     void CloseCd();
 
     // Rips every selected track (at most 25, in list order) into "<name>.wav" in the current
-    // directory, then shows "Finished Ripping"; with m_closeAfterRip 1 it also ends the dialog,
-    // with IDCANCEL when Cancel was asked for during the Rip, else with IDOK. While it runs, Rip
-    // is refused and OK, Cancel and the close box are held until it has finished.
+    // directory, then shows "Finished Ripping"; with m_closeAfterRip 1 it also ends the dialog
+    // with IDOK. While it runs, Rip is refused and OK is held until it has finished; Cancel,
+    // Escape, the close box (and any other stop request, JobGuard) stop it at its next chunk:
+    // the partial file goes, the tracks finished before stay, "Ripping stopped" is shown (not
+    // when the main window is closing) and the dialog ends with IDCANCEL. Escape on the box of
+    // a failed chunk stops it alike; OK, Enter or Space there go on with the next chunk.
     void OnRip();
 
+    // What became of a track: whether the Rip was asked to stop during it, and when its
+    // partial file could not be removed, the report of that.
+    struct RipTrackOutcome {
+        bool stopped = false;
+        QString notRemoved;
+    };
     // Rips through the rip engine (RipTrack), showing the track's name in a box first, a
     // progress bar stepped at every read attempt, and a box for a file that cannot be created,
-    // each chunk that fails three times and a failed write.
-    static void RipTrackToWav(HCDROM handle, uint32_t start, uint32_t length, QString fileName);
+    // each chunk that fails three times and a failed write. Stopped, it removes its file.
+    static RipTrackOutcome RipTrackToWav(HCDROM handle, uint32_t start, uint32_t length,
+                                         QString fileName);
 
     void OnOK() override;
     void OnCancel() override;
@@ -60,5 +70,5 @@ protected:
 
 private:
     bool m_ripping = false;
-    int m_heldEnd = 0; // IDOK or IDCANCEL asked for while a Rip ran, carried out after it
+    bool m_heldOk = false; // OK pressed while a Rip ran, carried out after it
 };

@@ -1,6 +1,7 @@
 #include "encoding/EncodeWavFile.h"
 
 #include "encoding/engine/EncodingJob.h"
+#include "platform/io/RemoveFile.h"
 #include "platform/ui/JobGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessagePump.h"
@@ -11,17 +12,19 @@
 namespace {
 
 // The job as the window shows it: a progress bar in the status bar from the first chunk on,
-// the caption with the percentage, and the window's events handled once per chunk.
+// the caption with the percentage, and the window's events handled once per chunk, which is
+// also when a request to stop is seen.
 class ProgressBarObserver : public EncodingObserver {
 public:
     void started(std::uint64_t) override {
         m_progress.emplace();
         m_progress->Create(QStringLiteral("Encoding ... "), 40, 2000, false, 0);
+        m_progress->SetToolTip(QStringLiteral("Press Esc to stop"));
         m_progress->StepIt();
     }
     bool stopRequested() override {
         platform::PumpMessages();
-        return false;
+        return platform::JobGuard::StopRequested() != platform::JobGuard::Stop::None;
     }
     void progress(std::uint64_t doneBytes, std::uint64_t totalBytes) override {
         m_progress->StepIt();
@@ -32,6 +35,17 @@ public:
 private:
     std::optional<CProgressBar> m_progress;
 };
+
+// A stopped job leaves nothing half-made: its output goes, and only an output that cannot go
+// is reported even when the stop asked for no box.
+void EndStoppedJob(const QString& outputPath) {
+    const std::optional<QString> notRemoved = platform::RemoveFile(outputPath);
+    QString text = QStringLiteral("Encoding stopped");
+    if (notRemoved)
+        text += QLatin1Char('\n') + platform::NotRemovedText(outputPath, *notRemoved);
+    if (notRemoved || platform::JobGuard::StopRequested() != platform::JobGuard::Stop::Quiet)
+        platform::ShowMessageBox(text);
+}
 
 } // namespace
 
@@ -45,8 +59,10 @@ bool EncodeWavFile(const QString& inputPath, const EncoderSettings& settings,
         platform::ShowMessageBox(result.message);
         return false;
     }
-    if (result.status == EncodingStatus::Stopped)
+    if (result.status == EncodingStatus::Stopped) {
+        EndStoppedJob(result.outputPath);
         return false;
+    }
     if (announceCompletion)
         platform::ShowMessageBox(QStringLiteral("Mp3 Encoding complete!"));
     return true;

@@ -8,6 +8,8 @@
 // with a progress bar in pane 0 of the main window's status bar, and reports a failure in a
 // message box; with `announceCompletion` a success ends with "Mp3 Encoding complete!".
 // Needs a successful BindEncoderLibrary first. An output file, once created, is left with what
-// was written to it; the input is never changed.
+// was written to it after a failure; the input is never changed. Escape in the main window (or
+// any stop request, JobGuard) stops the job at its next chunk: its output is removed, "Encoding
+// stopped" is shown (not when the main window is closing) and the result is false.
 bool EncodeWavFile(const QString& inputPath, const EncoderSettings& settings,
                    bool announceCompletion);

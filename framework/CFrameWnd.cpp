@@ -155,9 +155,11 @@ bool CFrameWnd::event(QEvent* event) {
 
 void CFrameWnd::closeEvent(QCloseEvent* event) {
     // A job reports into this window and dispatches events while it runs, so a close asked for
-    // meanwhile waits until the job has finished; then the window closes as asked.
+    // meanwhile stops the job at its next chunk (without its stop box) and waits until it has
+    // ended; then the window closes as asked.
     if (platform::JobGuard::Busy()) {
         event->ignore();
+        platform::JobGuard::RequestStop(platform::JobGuard::Stop::Quiet);
         if (!m_closeHeld) {
             m_closeHeld = true;
             platform::JobGuard::RunWhenIdle([frame = QPointer<CFrameWnd>(this)] {

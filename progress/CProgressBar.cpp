@@ -137,6 +137,11 @@ bool CProgressBar::SetRange(int lower, int upper, int step) {
     return true;
 }
 
+void CProgressBar::SetToolTip(const QString& tip) {
+    if (m_control)
+        m_control->setToolTip(tip);
+}
+
 void CProgressBar::SetStep(int step) {
     if (!m_control)
         return;

@@ -25,6 +25,8 @@ public:
     // False when the control has no window.
     bool SetRange(int lower, int upper, int step);
     void SetStep(int step);
+    // What the control shows when the pointer rests on it; nothing without a window.
+    void SetToolTip(const QString& tip);
     // Advances the position by the step; past the upper bound it starts again from the lower.
     void StepIt();
     // Stores the caption (also without a window) and lays the bar out again.

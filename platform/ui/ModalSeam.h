@@ -17,10 +17,13 @@ struct FileDialogRequest {
     bool save = false;      // a save dialog: it says Save and asks before replacing a file
 };
 
+// How a message box was dismissed: its OK button (also by Enter or Space), or Escape.
+enum class BoxAnswer { Ok, Escape };
+
 class ModalHandler {
 public:
     virtual ~ModalHandler() = default;
-    virtual void messageBox(const QString& text) = 0;
+    virtual BoxAnswer messageBox(const QString& text) = 0;
     // Every file dialog, the save dialog too (request.save).
     virtual std::optional<QString> chooseFileToOpen(const FileDialogRequest& request) = 0;
 };

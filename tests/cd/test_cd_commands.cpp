@@ -12,11 +12,13 @@
 #include "cd/CdCommands.h"
 #include "cd/TrackListDlg.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/MessagePump.h"
 #include "res/resource.h"
 
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 using testing_support::ModalDialogDriver;
 using testing_support::ScriptedModals;
@@ -157,13 +159,13 @@ private slots:
         QVERIFY(!drive.isOpen());
     }
 
-    void cdToMp3CancelledDuringTheRip_data() {
+    void cdToMp3StoppedDuringTheRip_data() {
         QTest::addColumn<QString>("request");
         QTest::newRow("Cancel") << "cancel";
         QTest::newRow("Escape") << "escape";
         QTest::newRow("close box") << "close";
     }
-    void cdToMp3CancelledDuringTheRip() {
+    void cdToMp3StoppedDuringTheRip() {
         QFETCH(QString, request);
         ScriptedModals modals;
         ModalDialogDriver driver;
@@ -179,9 +181,9 @@ private slots:
             if (ripping->isVisible())
                 ripping->OnOK();
         });
-        // The request comes while the first track is being ripped.
+        // The request comes while the second track is announced: it stops at its first chunk.
         modals.whileBoxIsUp([&](const QString& text) {
-            if (text != "Ripping Track 1")
+            if (text != "Ripping Track 2")
                 return;
             if (request == "cancel")
                 platform::FindControl<QPushButton>(ripping, platform::IDCANCEL)->click();
@@ -192,10 +194,55 @@ private slots:
         });
         OnCdToMp3();
         QCOMPARE(driver.unexpected, QStringList{});
-        // The Rip runs to its end; then nothing is bound and nothing encoded.
+        // Track 1 stays as ripped, Track 2 goes; nothing is bound and nothing encoded.
         QCOMPARE(modals.shown,
-                 (QStringList{"Ripping Track 1", "Ripping Track 2", "Finished Ripping"}));
-        QCOMPARE(Files(m_out), (QStringList{"Track 1.wav", "Track 2.wav"}));
+                 (QStringList{"Ripping Track 1", "Ripping Track 2", "Ripping stopped"}));
+        QCOMPARE(Files(m_out), (QStringList{"Track 1.wav"}));
+        QCOMPARE(QFileInfo(m_out + "/Track 1.wav").size(), qint64(44 + 75 * kFrame));
+    }
+
+    // Escape in the main window while a file is encoded: that file's MP3 goes, its WAV and
+    // those not yet encoded stay, the files encoded before stay encoded.
+    void cdToMp3StoppedWhileEncoding_data() {
+        QTest::addColumn<int>("file");   // which file is being encoded, from 0
+        QTest::addColumn<int>("atTurn"); // at which turn of its pump, from 0
+        QTest::newRow("first file, first chunk") << 0 << 0;
+        // Track 2 makes three chunks for the encoder library.
+        QTest::newRow("second file, middle chunk") << 1 << 1;
+        QTest::newRow("second file, last chunk") << 1 << 2;
+    }
+    void cdToMp3StoppedWhileEncoding() {
+        QFETCH(int, file);
+        QFETCH(int, atTurn);
+        ScriptedModals modals;
+        ModalDialogDriver driver;
+        AcceptSettings(driver);
+        modals.answerFileDialog(m_out + "/track");
+        DriveTrackList(driver, {{0, 1}});
+        int encoding = -1;
+        modals.whileBoxIsUp([&](const QString& text) {
+            if (text.startsWith("Now encoding"))
+                ++encoding;
+        });
+        int turns = 0;
+        QTimer intruder;
+        QObject::connect(&intruder, &QTimer::timeout, [&] {
+            if (!platform::InsideMessagePump() || encoding != file || turns++ != atTurn)
+                return;
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        });
+        intruder.start(0);
+        OnCdToMp3();
+        intruder.stop();
+        QCOMPARE(driver.unexpected, QStringList{});
+        QStringList expected{"Ripping Track 1", "Ripping Track 2", "Finished Ripping",
+                             "Now encoding Track 1.wav"};
+        if (file == 1)
+            expected << "Now encoding Track 2.wav";
+        QCOMPARE(modals.shown, expected << "Encoding stopped");
+        QCOMPARE(Files(m_out), file == 0 ? (QStringList{"Track 1.wav", "Track 2.wav"})
+                                         : (QStringList{"Track 1.mp3", "Track 2.wav"}));
+        QCOMPARE(QFileInfo(m_out + "/Track 2.wav").size(), qint64(44 + 120 * kFrame));
     }
 
     void cancelBeforeTheCdIsTouched() {

@@ -1,6 +1,7 @@
 // Ripping tracks to WAV files: byte for byte from disc images through the real CD library,
 // and over a scripted drive for chunking, retries, failed chunks, the selection limit, repeated
-// Rips, files that cannot be created or written, and requests made while a Rip runs.
+// Rips, files that cannot be created or written, requests made while a Rip runs, and stopping a
+// Rip.
 
 #include "DiscImage.h"
 #include "ModalDialogDriver.h"
@@ -9,10 +10,11 @@
 #include "TestMain.h"
 #include "TestWindow.h"
 
-#include "cd/engine/CdLibrary.h"
 #include "cd/TrackListDlg.h"
+#include "cd/engine/CdLibrary.h"
 #include "cd/engine/WavHeader.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/MessagePump.h"
 #include "res/resource.h"
 
 #include <QFile>
@@ -462,10 +464,7 @@ private slots:
         for (const int close : {0, 1}) {
             const char* when = close ? "closing after the Rip" : "staying";
             QTest::addRow("Rip again, %s", when) << "rip" << platform::IDOK << close;
-            QTest::addRow("Cancel, %s", when) << "cancel" << platform::IDCANCEL << close;
             QTest::addRow("OK, %s", when) << "ok" << platform::IDOK << close;
-            QTest::addRow("close box, %s", when) << "close" << platform::IDCANCEL << close;
-            QTest::addRow("Escape, %s", when) << "escape" << platform::IDCANCEL << close;
         }
     }
     void requestsDuringARip() {
@@ -491,14 +490,8 @@ private slots:
             if (request == "rip") {
                 dialog.m_trackList->item(1)->setSelected(true);
                 ClickRip(dialog);
-            } else if (request == "cancel") {
-                platform::FindControl<QPushButton>(&dialog, platform::IDCANCEL)->click();
-            } else if (request == "ok") {
-                platform::FindControl<QPushButton>(&dialog, platform::IDOK)->click();
-            } else if (request == "close") {
-                dialog.close();
             } else {
-                QTest::keyClick(&dialog, Qt::Key_Escape);
+                platform::FindControl<QPushButton>(&dialog, platform::IDOK)->click();
             }
         });
         intruder.start(0);
@@ -518,6 +511,154 @@ private slots:
         QCOMPARE(dialog.m_rippedFiles, QStringList{"Track 1.wav"});
         QCOMPARE(ReadsOf(drive), 10);
         QCOMPARE(ReadWav("Track 1.wav").dataSize, 26 * 10 * kFrame);
+    }
+
+    // Cancel, Escape and the close box stop the Rip at its next chunk: the track being ripped
+    // loses its file, the tracks before it keep theirs, and the dialog ends with IDCANCEL.
+    void stopsDuringARip_data() {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<int>("closeAfterRip");
+        QTest::addColumn<int>("atRead"); // reads made when the request comes
+        for (const int close : {0, 1}) {
+            const char* when = close ? "closing after the Rip" : "staying";
+            QTest::addRow("Cancel, middle chunk, %s", when) << "cancel" << close << 5;
+            QTest::addRow("close box, middle chunk, %s", when) << "close" << close << 5;
+            QTest::addRow("Escape, middle chunk, %s", when) << "escape" << close << 5;
+        }
+        QTest::newRow("Escape, first chunk") << "escape" << 0 << 0;
+        QTest::newRow("Escape, last chunk") << "escape" << 0 << 9;
+        QTest::newRow("Escape, second track") << "escape" << 1 << 10;
+    }
+    void stopsDuringARip() {
+        QFETCH(QString, request);
+        QFETCH(int, closeAfterRip);
+        QFETCH(int, atRead);
+        ScriptedDrive drive;
+        Script(drive, {{false, 26 * 10}, {false, 26 * 2}});
+        ScriptedModals modals;
+        CTrackListDlg dialog;
+        dialog.m_closeAfterRip = closeAfterRip;
+        int turns = 0;
+        QTimer intruder;
+        QObject::connect(&intruder, &QTimer::timeout, [&] {
+            // Only inside the rip's own pump, before the chunk after `atRead` reads.
+            if (!platform::InsideMessagePump() || ReadsOf(drive) != atRead || turns++ > 0)
+                return;
+            if (request == "cancel")
+                platform::FindControl<QPushButton>(&dialog, platform::IDCANCEL)->click();
+            else if (request == "close")
+                dialog.close();
+            else
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        intruder.start(0);
+        ModalDialogDriver driver;
+        driver.expect([&](QWidget*) {
+            Select(dialog, {0, 1});
+            ClickRip(dialog);
+            if (dialog.isVisible())
+                dialog.OnOK();
+        });
+        QCOMPARE(dialog.DoModal(), platform::IDCANCEL);
+        intruder.stop();
+        dialog.CloseCd();
+        QCOMPARE(driver.unexpected, QStringList{});
+        QCOMPARE(turns, 1);
+        QCOMPARE(ReadsOf(drive), atRead); // not one chunk more
+        QStringList boxes{"Ripping Track 1"};
+        if (atRead >= 10)
+            boxes << "Ripping Track 2";
+        QCOMPARE(modals.shown, boxes << "Ripping stopped");
+        QCOMPARE(dialog.m_rippedFiles.size(), atRead >= 10 ? 2 : 1);
+        if (atRead >= 10) {
+            QCOMPARE(QDir().entryList(QDir::Files), QStringList{"Track 1.wav"});
+            QCOMPARE(ReadWav("Track 1.wav").audio, PatternBytes(0, 26 * 10));
+        } else {
+            QCOMPARE(QDir().entryList(QDir::Files), QStringList{});
+        }
+    }
+
+    // Where every chunk fails, Escape on one failure box stops the Rip; OK (or Enter or Space)
+    // on the others goes on, one box per failed chunk.
+    void escapeOnAFailureBoxStopsTheRip_data() {
+        QTest::addColumn<int>("escapeOnBox"); // which failure box, from 1
+        QTest::addColumn<int>("reads");       // made in all
+        QTest::addColumn<bool>("firstStays"); // Track 1 was finished before the stop
+        QTest::newRow("third failed chunk") << 3 << 2 + 3 * 3 << false;
+        QTest::newRow("the track's last chunk") << 8 << 2 + 8 * 3 << true;
+    }
+    void escapeOnAFailureBoxStopsTheRip() {
+        QFETCH(int, escapeOnBox);
+        QFETCH(int, reads);
+        QFETCH(bool, firstStays);
+        ScriptedDrive drive;
+        Script(drive, {{false, 26 * 10}, {false, 26}});
+        // From the third chunk of Track 1 on, every read fails.
+        drive.failRead = [](std::uint32_t startFrame, int) {
+            return startFrame >= 52;
+        };
+        ScriptedModals modals;
+        int failureBoxes = 0;
+        modals.whileBoxIsUp([&](const QString& text) {
+            if (text.startsWith("Error reading the CD") && ++failureBoxes == escapeOnBox)
+                modals.dismissWithEscape();
+        });
+        CTrackListDlg dialog;
+        dialog.m_closeAfterRip = 1;
+        int result = 0;
+        {
+            ModalDialogDriver driver;
+            driver.expect([&](QWidget*) {
+                Select(dialog, {0, 1});
+                ClickRip(dialog);
+                if (dialog.isVisible())
+                    dialog.OnOK();
+            });
+            result = dialog.DoModal();
+            dialog.CloseCd();
+            QCOMPARE(driver.unexpected, QStringList{});
+        }
+        QCOMPARE(result, platform::IDCANCEL);
+        QCOMPARE(ReadsOf(drive), reads);
+        QCOMPARE(failureBoxes, escapeOnBox);
+        QCOMPARE(modals.shown.size(), 1 + escapeOnBox + 1);
+        QCOMPARE(modals.shown.first(), QString("Ripping Track 1"));
+        QCOMPARE(modals.shown.last(), QString("Ripping stopped"));
+        QCOMPARE(QFile::exists("Track 1.wav"), firstStays);
+        QVERIFY(!QFile::exists("Track 2.wav"));
+        if (firstStays)
+            QCOMPARE(ReadWav("Track 1.wav").audio, PatternBytes(0, 52));
+    }
+
+    // A partial file that cannot be removed is named in the stop box, with the reason.
+    void aPartialFileThatCannotBeRemoved() {
+        ScriptedDrive drive;
+        Script(drive, {{false, 26 * 4}});
+        ScriptedModals modals;
+        CTrackListDlg dialog;
+        QTimer intruder;
+        QObject::connect(&intruder, &QTimer::timeout, [&] {
+            if (!platform::InsideMessagePump() || ReadsOf(drive) != 2 ||
+                !QFile::exists("Track 1.wav"))
+                return;
+            // The name now holds a folder with something in it: no unlink takes that away.
+            QVERIFY(QFile::remove("Track 1.wav"));
+            QVERIFY(QDir().mkpath("Track 1.wav/inside"));
+            platform::FindControl<QPushButton>(&dialog, platform::IDCANCEL)->click();
+        });
+        intruder.start(0);
+        ModalDialogDriver driver;
+        driver.expect([&](QWidget*) {
+            Select(dialog, {0});
+            ClickRip(dialog);
+        });
+        QCOMPARE(dialog.DoModal(), platform::IDCANCEL);
+        intruder.stop();
+        dialog.CloseCd();
+        QCOMPARE(modals.shown,
+                 (QStringList{"Ripping Track 1", "Ripping stopped\nTrack 1.wav could not be "
+                                                 "removed: Is a directory"}));
+        QVERIFY(QDir().rmpath("Track 1.wav/inside"));
     }
 };
 

@@ -1,8 +1,10 @@
 // The platform layer: filter translation, dialog units, templates with radio groups, the pane
-// status bar, the job guard, and the watchdog that keeps a stray modal box from hanging a test.
+// status bar, the job guard and its stop requests, how a message box was dismissed, and the
+// watchdog that keeps a stray modal box from hanging a test.
 
 #include "ModalDialogDriver.h"
 #include "TestMain.h"
+#include "TestWindow.h"
 
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Dialog.h"
@@ -10,11 +12,13 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/JobGuard.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MessagePump.h"
 #include "platform/ui/StatusBar.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -335,6 +339,95 @@ private slots:
                  std::optional<QString>());
         QCOMPARE(asked.size(), 1);
         QVERIFY2(asked[0].contains("kept.vbn"), qPrintable(asked.value(0)));
+    }
+
+    void stopRequestsLastUntilTheLastJobEnds() {
+        JobGuard::RequestStop(JobGuard::Stop::Reported); // no job: nothing to stop
+        QCOMPARE(JobGuard::StopRequested(), JobGuard::Stop::None);
+        {
+            JobGuard command;
+            {
+                JobGuard job;
+                JobGuard::RequestStop(JobGuard::Stop::Reported);
+                QCOMPARE(JobGuard::StopRequested(), JobGuard::Stop::Reported);
+            }
+            // The command made of several jobs sees it too, and ends.
+            QCOMPARE(JobGuard::StopRequested(), JobGuard::Stop::Reported);
+            JobGuard::RequestStop(JobGuard::Stop::Quiet);
+            JobGuard::RequestStop(JobGuard::Stop::Reported); // a closing window stays quiet
+            QCOMPARE(JobGuard::StopRequested(), JobGuard::Stop::Quiet);
+        }
+        QCOMPARE(JobGuard::StopRequested(), JobGuard::Stop::None);
+    }
+
+    void escapeStopsAJobOnlyFromTheMainWindowsPump_data() {
+        QTest::addColumn<bool>("job");
+        QTest::addColumn<bool>("insidePump");
+        QTest::addColumn<bool>("toMainWindow");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("main window, job's pump") << true << true << true << true;
+        QTest::newRow("main window, no job") << false << true << true << false;
+        QTest::newRow("main window, outside the pump") << true << false << true << false;
+        QTest::newRow("another window, job's pump") << true << true << false << false;
+    }
+    void escapeStopsAJobOnlyFromTheMainWindowsPump() {
+        QFETCH(bool, job);
+        QFETCH(bool, insidePump);
+        QFETCH(bool, toMainWindow);
+        QFETCH(bool, stops);
+        testing_support::TestWindow window;
+        auto* field = new QLineEdit(&window); // Escape goes to whatever has the focus
+        window.setCentralWidget(field);
+        window.show();
+        QWidget other;
+        other.show();
+        QWidget* const target = toMainWindow ? static_cast<QWidget*>(field) : &other;
+        std::optional<JobGuard> running;
+        if (job)
+            running.emplace();
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            QTest::keyClick(target, Qt::Key_Escape);
+            pressed = true;
+        });
+        if (insidePump) {
+            while (!pressed)
+                PumpMessages();
+        } else {
+            QTRY_VERIFY(pressed);
+        }
+        QCOMPARE(JobGuard::StopRequested(),
+                 stops ? JobGuard::Stop::Reported : JobGuard::Stop::None);
+    }
+
+    void messageBoxSaysWhetherEscapeDismissedIt_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("escaped");
+        QTest::newRow("Escape") << "escape" << true;
+        QTest::newRow("Enter") << "enter" << false;
+        QTest::newRow("Space") << "space" << false;
+        QTest::newRow("OK clicked") << "click" << false;
+    }
+    void messageBoxSaysWhetherEscapeDismissedIt() {
+        QFETCH(QString, how);
+        QFETCH(bool, escaped);
+        testing_support::ModalDialogDriver driver;
+        int buttons = 0;
+        driver.expect([&](QWidget* box) {
+            const QList<QPushButton*> all = box->findChildren<QPushButton*>();
+            buttons = int(all.size());
+            if (how == "escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (how == "enter")
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (how == "space")
+                QTest::keyClick(all.value(0), Qt::Key_Space);
+            else
+                all.value(0)->click();
+        });
+        QCOMPARE(ShowMessageBox("A chunk failed") == BoxAnswer::Escape, escaped);
+        QCOMPARE(driver.unexpected, QStringList{});
+        QCOMPARE(buttons, 1); // still the one box with one OK button
     }
 
     void watchdogClosesAnUnexpectedBox() {

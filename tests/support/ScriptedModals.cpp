@@ -1,5 +1,7 @@
 #include "ScriptedModals.h"
 
+#include <utility>
+
 namespace testing_support {
 
 ScriptedModals::ScriptedModals() : m_previous(platform::CurrentModalHandler()) {
@@ -18,10 +20,12 @@ void ScriptedModals::whileBoxIsUp(std::function<void(const QString&)> action) {
     m_whileUp = std::move(action);
 }
 
-void ScriptedModals::messageBox(const QString& text) {
+platform::BoxAnswer ScriptedModals::messageBox(const QString& text) {
     shown << text;
+    m_escape = false;
     if (m_whileUp)
         m_whileUp(text);
+    return std::exchange(m_escape, false) ? platform::BoxAnswer::Escape : platform::BoxAnswer::Ok;
 }
 
 std::optional<QString>

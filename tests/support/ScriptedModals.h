@@ -20,17 +20,20 @@ public:
     void answerFileDialog(std::optional<QString> path);
     // Runs for every message box, while it is shown (before it is dismissed).
     void whileBoxIsUp(std::function<void(const QString& text)> action);
+    // Called while a box is up: that box is dismissed with Escape rather than with OK.
+    void dismissWithEscape() { m_escape = true; }
 
     QStringList shown;                                 // every box text, in order
     std::vector<platform::FileDialogRequest> requests; // every file dialog, in order
     QStringList unexpected;                            // file dialogs nobody had answered
 
-    void messageBox(const QString& text) override;
+    platform::BoxAnswer messageBox(const QString& text) override;
     std::optional<QString> chooseFileToOpen(const platform::FileDialogRequest& request) override;
 
 private:
     std::deque<std::pair<bool, QString>> m_answers; // confirmed?, path
     std::function<void(const QString&)> m_whileUp;
+    bool m_escape = false;
     platform::ModalHandler* m_previous = nullptr;
 };
 
