@@ -4,7 +4,9 @@
 
 #include "AppTestSupport.h"
 #include "ModalDialogDriver.h"
+#include "ScriptedDrive.h"
 #include "ScriptedModals.h"
+#include "cd/TrackListDlg.h"
 
 #include "framework/CDocument.h"
 #include "framework/CToolBar.h"
@@ -12,19 +14,25 @@
 #include "platform/ui/JobGuard.h"
 #include "platform/ui/LockKeys.h"
 #include "platform/ui/MainWindow.h"
+#include "platform/ui/MessagePump.h"
 #include "platform/ui/StatusBar.h"
 #include "res/Images.h"
+#include "res/resource.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -774,6 +782,72 @@ private slots:
         // The job is over: the window closes as asked, once.
         QTRY_VERIFY(!Frame()->isVisible());
         QVERIFY(Frame());
+    }
+
+    // Closing the main window while a job runs stops the job at its next chunk, without a box,
+    // leaves nothing half-made, and then closes the window.
+    void closingStopsARunningJobFirst_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("Wav -> MP3, encoding") << 32771;
+        QTest::newRow("CD -> MP3, ripping") << 32773;
+    }
+    void closingStopsARunningJobFirst() {
+        QFETCH(int, command);
+        const QString home = QDir::currentPath();
+        const auto back = qScopeGuard([&] { QDir::setCurrent(home); });
+        QTemporaryDir folder;
+        testing_support::ScriptedDrive drive;
+        drive.toc = testing_support::MakeToc(1, {{0, false}, {26 * 5, false}}, 26 * 10);
+        ModalDialogDriver driver;
+        ScriptedModals modals;
+        driver.expect([](QWidget* settings) { static_cast<QDialog*>(settings)->accept(); });
+        const QByteArray audio(20 * 110592, '\x10'); // twenty chunks of the encoder library
+        if (command == 32771) {
+            qputenv("VERBENO_ENCODER_LIBRARY", REAL_ENCODER);
+            QFile wav(folder.filePath("long.wav"));
+            QVERIFY(wav.open(QIODevice::WriteOnly));
+            QCOMPARE(wav.write(audio), qint64(audio.size()));
+            wav.close();
+            modals.answerFileDialog(folder.filePath("long.wav"));
+        } else {
+            // A binding would say that it failed: nothing may be encoded.
+            qputenv("VERBENO_ENCODER_LIBRARY", "/nonexistent/libbladeenc.so");
+            modals.answerFileDialog(folder.filePath("track"));
+            driver.expect([](QWidget* shown) {
+                auto* tracks = static_cast<CTrackListDlg*>(shown);
+                tracks->m_trackList->item(0)->setSelected(true);
+                tracks->m_trackList->item(1)->setSelected(true);
+                platform::FindControl<QPushButton>(tracks, res::IDC_RIP)->click();
+                if (tracks->isVisible())
+                    tracks->OnOK();
+            });
+        }
+        // The close comes at the third turn of the job's own event pump.
+        int turns = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (platform::InsideMessagePump() && turns++ == 2)
+                QVERIFY(!Frame()->close()); // held until the job has ended
+        });
+        closer.start(0);
+        Frame()->CommandAction(command)->trigger();
+        closer.stop();
+        qunsetenv("VERBENO_ENCODER_LIBRARY");
+        QVERIFY(turns > 2);
+        QCOMPARE(driver.unexpected, QStringList{});
+        QCOMPARE(driver.pending(), 0);
+        if (command == 32771) {
+            QCOMPARE(modals.shown, QStringList{});
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"long.wav"});
+            QFile wav(folder.filePath("long.wav"));
+            QVERIFY(wav.open(QIODevice::ReadOnly));
+            QVERIFY(wav.readAll() == audio);
+        } else {
+            QCOMPARE(modals.shown, QStringList{"Ripping Track 1"});
+            QCOMPARE(int(drive.reads.size()), 2);
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
+        }
+        QTRY_VERIFY(!Frame()->isVisible());
     }
 
     void exitClosesTheMainWindow() {

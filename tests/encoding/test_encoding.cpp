@@ -16,6 +16,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/JobGuard.h"
+#include "platform/ui/MessagePump.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -610,6 +611,101 @@ private slots:
         QCOMPARE(modals.shown, QStringList{"Read error"});
         // The first chunk only; the half chunk left after the cut is never passed on.
         QCOMPARE(FakeCalls(FAKE_ok).section(';', 1), QString("encode 2304;close;"));
+    }
+
+    // --- stopping ------------------------------------------------------------------------
+    // Escape in the main window stops the job before the chunk it comes at: the partial MP3
+    // goes, the input stays as it was, and one box says so.
+    void escapeStopsTheJob_data() {
+        QTest::addColumn<int>("atChunk"); // of ten, counted from 0
+        QTest::newRow("first chunk") << 0;
+        QTest::newRow("middle chunk") << 5;
+        QTest::newRow("last chunk") << 9;
+    }
+    void escapeStopsTheJob() {
+        QFETCH(int, atChunk);
+        TestWindow window;
+        window.show();
+        ScriptedModals modals;
+        QVERIFY(Bind(FAKE_ok));
+        const QByteArray input =
+            fixtures::WavHeader(10 * kFakeChunkBytes) + QByteArray(10 * kFakeChunkBytes, 's');
+        QVERIFY(fixtures::WriteBytes("stop.wav", input));
+        QString tip;
+        bool pressed = false;
+        QTimer escape;
+        QObject::connect(&escape, &QTimer::timeout, [&] {
+            if (pressed || !platform::InsideMessagePump() ||
+                FakeCalls(FAKE_ok).count("encode") != atChunk)
+                return;
+            if (QProgressBar* bar = VisibleProgress(window))
+                tip = bar->toolTip();
+            QTest::keyClick(&window, Qt::Key_Escape);
+            pressed = true;
+        });
+        escape.start(0);
+        bool mp3WhileBoxUp = true;
+        modals.whileBoxIsUp([&](const QString&) { mp3WhileBoxUp = QFile::exists("stop.mp3"); });
+        QVERIFY(!EncodeWavFile("stop.wav", Defaults(), true));
+        escape.stop();
+        QCOMPARE(modals.shown, QStringList{"Encoding stopped"});
+        QCOMPARE(FakeCalls(FAKE_ok).count("encode"), atChunk); // not one chunk more
+        QVERIFY(!mp3WhileBoxUp);
+        QVERIFY(!QFile::exists("stop.mp3"));
+        QFile in("stop.wav");
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), input);
+        QCOMPARE(tip, QString("Press Esc to stop"));
+        QCOMPARE(window.bar()->GetPaneText(0), QString("Ready"));
+        // Nothing is left over for the next job: it runs to its end.
+        modals.shown.clear();
+        QVERIFY(EncodeWavFile("stop.wav", Defaults(), true));
+        QCOMPARE(modals.shown, QStringList{"Mp3 Encoding complete!"});
+    }
+
+    // Escape in another window is not a stop.
+    void escapeElsewhereDoesNotStop() {
+        TestWindow window;
+        window.show();
+        QWidget elsewhere;
+        elsewhere.show();
+        ScriptedModals modals;
+        QVERIFY(Bind(FAKE_ok));
+        QVERIFY(fixtures::WriteBytes("go.wav", QByteArray(10 * kFakeChunkBytes, 'g')));
+        QTimer escape;
+        QObject::connect(&escape, &QTimer::timeout,
+                         [&] { QTest::keyClick(&elsewhere, Qt::Key_Escape); });
+        escape.start(0);
+        QVERIFY(EncodeWavFile("go.wav", Defaults(), true));
+        escape.stop();
+        QCOMPARE(modals.shown, QStringList{"Mp3 Encoding complete!"});
+    }
+
+    // A partial MP3 that cannot be removed is named in the stop box, with the reason.
+    void aPartialMp3ThatCannotBeRemoved() {
+        TestWindow window;
+        window.show();
+        ScriptedModals modals;
+        QVERIFY(Bind(FAKE_ok));
+        QVERIFY(fixtures::WriteBytes("kept.wav", QByteArray(10 * kFakeChunkBytes, 'k')));
+        bool pressed = false;
+        QTimer escape;
+        QObject::connect(&escape, &QTimer::timeout, [&] {
+            if (pressed || !platform::InsideMessagePump() ||
+                FakeCalls(FAKE_ok).count("encode") != 3)
+                return;
+            // The name now holds a folder with something in it: no unlink takes that away.
+            QVERIFY(QFile::remove("kept.mp3"));
+            QVERIFY(QDir().mkpath("kept.mp3/inside"));
+            QTest::keyClick(&window, Qt::Key_Escape);
+            pressed = true;
+        });
+        escape.start(0);
+        QVERIFY(!EncodeWavFile("kept.wav", Defaults(), true));
+        escape.stop();
+        QCOMPARE(modals.shown,
+                 QStringList{"Encoding stopped\nkept.mp3 could not be removed: Is a directory"});
+        QVERIFY(QDir().rmpath("kept.mp3/inside"));
     }
 
     // --- only the audio of a WAV file is encoded -----------------------------------------
