@@ -58,6 +58,7 @@ void OnCdToMp3() {
 
     CTrackListDlg tracks;
     tracks.m_closeAfterRip = 1;
+    tracks.m_tagRippedFiles = 1; // read while the drive is open; it is closed before encoding
     const int result = tracks.DoModal();
     tracks.CloseCd();
     if (result != platform::IDOK)
@@ -69,7 +70,7 @@ void OnCdToMp3() {
     for (int i = 0; i < tracks.m_selectedCount && i < tracks.m_rippedFiles.size(); ++i) {
         const QString name = tracks.m_rippedFiles.at(i);
         platform::ShowMessageBox(QStringLiteral("Now encoding ") + name);
-        if (!EncodeWavFile(name, settingsDialog.m_settings, false))
+        if (!EncodeWavFile(name, settingsDialog.m_settings, false, tracks.m_rippedTags.value(i)))
             return; // the job has said why; the WAV files not yet encoded stay
         QFile::remove(name);
     }

@@ -1,6 +1,7 @@
 #include "cd/TrackListDlg.h"
 
 #include "cd/engine/Disc.h"
+#include "cd/engine/DiscTags.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/JobGuard.h"
 #include "platform/ui/MessageBox.h"
@@ -56,6 +57,10 @@ void CTrackListDlg::OnRip() {
             if (m_selectedCount < kMaxSelection && m_trackList->item(row)->isSelected())
                 m_selection[m_selectedCount++] = row;
         }
+        if (m_tagRippedFiles == 1 && m_selectedCount > 0 && !m_discTagsRead) {
+            m_discTags = ReadDiscTags(m_hCD, m_toc, m_tracks);
+            m_discTagsRead = true;
+        }
         for (int k = 0; k < m_selectedCount && JobGuard::StopRequested() == JobGuard::Stop::None;
              ++k) {
             const int p = m_selection[k];
@@ -64,6 +69,8 @@ void CTrackListDlg::OnRip() {
             m_ripLength = TocAddress(m_toc, p + 1) - m_ripStart;
             const QString fileName = QString::fromLatin1(m_tracks[p].name) + QStringLiteral(".wav");
             m_rippedFiles << fileName;
+            m_rippedTags << (std::size_t(p) < m_discTags.size() ? m_discTags[std::size_t(p)]
+                                                                : TagFields{});
             notRemoved = RipTrackToWav(m_hCD, m_ripStart, m_ripLength, fileName).notRemoved;
         }
         // The request ends with the last job, so it is read before this one ends.

@@ -4,11 +4,14 @@
 // modally, read what Rip left behind and then close the drive with CloseCd.
 
 #include "cd/engine/TrackEntry.h"
+#include "encoding/engine/tags/TagFields.h"
 #include "platform/akrip/akrip.h"
 #include "platform/ui/Dialog.h"
 
+#include <QList>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class QListWidget;
 
@@ -62,6 +65,10 @@ public:
     int m_closeAfterRip = 0; // 1: Rip ends the dialog with OK once it has ripped
     int m_selection[kMaxSelection] = {};
     QStringList m_rippedFiles; // every WAV file name that Rip has handled, in order
+    // 1: Rip reads the disc's track numbers and CD-Text (once, while the drive is open) and
+    // records in m_rippedTags what the MP3 file made from each ripped file is to say.
+    int m_tagRippedFiles = 0;
+    QList<TagFields> m_rippedTags; // one for each of m_rippedFiles; empty ones without tagging
 
 protected:
     // false after a failure that has been reported; the dialog then opens with an empty list.
@@ -71,4 +78,6 @@ protected:
 private:
     bool m_ripping = false;
     bool m_heldOk = false; // OK pressed while a Rip ran, carried out after it
+    bool m_discTagsRead = false;
+    std::vector<TagFields> m_discTags; // by table position, once read
 };

@@ -50,11 +50,14 @@ void EndStoppedJob(const QString& outputPath) {
 } // namespace
 
 bool EncodeWavFile(const QString& inputPath, const EncoderSettings& settings,
-                   bool announceCompletion) {
+                   bool announceCompletion, const TagFields& tags) {
     const platform::JobGuard running;
     // Outlives the boxes below: the bar stays up while they are shown.
     ProgressBarObserver window;
-    const EncodingResult result = EncodeFile(inputPath, settings, TheEncoderLibrary(), {}, &window);
+    EncodingOptions options;
+    options.tags = tags;
+    const EncodingResult result =
+        EncodeFile(inputPath, settings, TheEncoderLibrary(), options, &window);
     if (result.status == EncodingStatus::Failed) {
         platform::ShowMessageBox(result.message);
         return false;

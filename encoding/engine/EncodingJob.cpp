@@ -2,6 +2,8 @@
 
 #include "encoding/engine/OutputName.h"
 #include "encoding/engine/WavFormat.h"
+#include "encoding/engine/tags/Id3Tag.h"
+#include "encoding/engine/tags/WavMetadata.h"
 #include "platform/io/File.h"
 
 #include <QFile>
@@ -72,16 +74,19 @@ std::optional<QString> EncodingJob::OpenFiles() {
     const std::optional<std::uint64_t> length = m_input.length();
     if (!length)
         return kReadFailed;
-    const WavFormatVerdict format =
-        CheckWavFormat([this](std::uint64_t offset, void* buffer,
-                              std::size_t size) { return m_input.readAt(offset, buffer, size); },
-                       *length);
+    const ReadAt readInput = [this](std::uint64_t offset, void* buffer, std::size_t size) {
+        return m_input.readAt(offset, buffer, size);
+    };
+    const WavFormatVerdict format = CheckWavFormat(readInput, *length);
     if (format.readFailed)
         return kReadFailed;
     if (format.refusal)
         return format.refusal;
     m_audioOffset = format.audioOffset;
     m_audioLength = format.audioLength;
+    // Rendered whole before the output exists: the tag is written once, ahead of the frames.
+    const QByteArray tag =
+        RenderId3v23Tag(MergeTagFields(ReadWavMetadata(readInput), m_options.tags));
 
     // Creating the output empties it, so it must never be the input under any name.
     if (m_outputPath == m_inputPath || m_input.isSameFileAs(m_outputPath))
@@ -90,8 +95,7 @@ std::optional<QString> EncodingJob::OpenFiles() {
     if (!m_output.isOpen())
         return kCreateOutputFailed;
     m_outputCreated = true;
-    const QByteArray& leading = m_options.leadingBytes;
-    if (!leading.isEmpty() && !m_output.writeAll(leading.constData(), std::size_t(leading.size())))
+    if (!tag.isEmpty() && !m_output.writeAll(tag.constData(), std::size_t(tag.size())))
         return kWriteFailed;
     return std::nullopt;
 }

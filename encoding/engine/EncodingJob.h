@@ -9,13 +9,17 @@
 // - a RIFF/WAVE header that declares anything but 16-bit stereo PCM at 44100 Hz is refused;
 //   of a RIFF/WAVE file only its `data` chunk is encoded, headerless input from byte 0;
 // - lengths are 64-bit; a short read is "Read error" and stale bytes are never encoded;
-// - encoder misbehaviour (no samples per chunk, more output than its buffer) fails cleanly.
+// - encoder misbehaviour (no samples per chunk, more output than its buffer) fails cleanly;
+// - an ID3v2.3 tag, when there is anything to say, is rendered in memory and written before
+//   the first frame; the frames are the bytes the same job makes without it, and the file is
+//   never rewritten afterwards.
 //
 // Jobs may run on several threads at once, each with its own stream: a job touches no shared
 // state but the library table it is given, which must not change while jobs run.
 
 #include "encoding/engine/EncoderLibrary.h"
 #include "encoding/engine/EncoderSettings.h"
+#include "encoding/engine/tags/TagFields.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,8 +43,11 @@ public:
 };
 
 struct EncodingOptions {
-    // Written to the output before the first frame (an ID3v2 tag); nothing when empty.
-    QByteArray leadingBytes;
+    // What the MP3's tag says, over what the input itself says (a WAV file's LIST/INFO chunk
+    // and id3 chunk, read while the job has it open). When neither says anything the output is
+    // frames only; metadata that cannot be read or makes no sense is passed over, never a
+    // reason to refuse the input.
+    TagFields tags;
     // Remove the output when the job fails or is stopped after creating it. The window leaves
     // it with what was written; the command line removes it.
     bool removeOutputOnFailure = false;

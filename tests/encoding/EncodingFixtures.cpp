@@ -1,6 +1,10 @@
 #include "EncodingFixtures.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QtEndian>
 #include <cmath>
 #include <dlfcn.h>
@@ -57,11 +61,15 @@ bool WriteCdWav(const QString& path, const std::vector<std::int16_t>& samples) {
 }
 
 namespace {
-// Walks the frame headers of an MP3 file made of frames only.
+// Walks the frame headers of an MP3 file made of frames only, after an ID3v2 tag if it has one.
 void ReadFrameHeaders(const QByteArray& data, DecodedMp3& out) {
     static const int kbps[16] = {0,   32,  40,  48,  56,  64,  80,  96,
                                  112, 128, 160, 192, 224, 256, 320, 0};
-    int pos = 0;
+    qsizetype pos = 0;
+    if (data.startsWith("ID3") && data.size() >= 10) {
+        const auto* h = reinterpret_cast<const unsigned char*>(data.constData());
+        pos = 10 + ((h[6] & 0x7F) << 21 | (h[7] & 0x7F) << 14 | (h[8] & 0x7F) << 7 | (h[9] & 0x7F));
+    }
     bool first = true;
     out.everyFrameProtected = out.everyFrameCopyright = out.everyFrameOriginal =
         out.everyFramePrivate = true;
@@ -132,6 +140,91 @@ DecodedMp3 DecodeMp3(const QString& path) {
     if (out.ok)
         out.framesPerChannel = out.samples.size() / std::uint64_t(out.channels);
     return out;
+}
+
+bool RunTool(const QString& program, const QStringList& arguments, QByteArray* output) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        qWarning().noquote() << program << arguments.join(' ')
+                             << "failed:" << process.readAllStandardError();
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    return true;
+}
+
+// A tenth of a second of CD audio with the given ffmpeg metadata.
+bool FfmpegWav(const QString& path, const QStringList& metadata) {
+    QStringList arguments{
+        "-v",  "error", "-y",  "-f",    "lavfi", "-i",       "sine=frequency=440:duration=0.1",
+        "-ac", "2",     "-ar", "44100", "-c:a",  "pcm_s16le"};
+    for (const QString& item : metadata)
+        arguments << "-metadata" << item;
+    arguments << path;
+    return RunTool("ffmpeg", arguments);
+}
+
+bool SoxWav(const QString& path, const QStringList& options) {
+    return RunTool("sox", QStringList{"-n", "-r", "44100", "-c", "2", "-b", "16"} + options +
+                              QStringList{path, "synth", "0.1", "sine", "440"});
+}
+
+// Adds an "id3 " chunk with an ID3v2.4 tag of these frames (ID=text) the way Python's
+// mutagen does.
+bool MutagenId3Chunk(const QString& path, const QStringList& frames) {
+    const char* script = R"(
+import sys
+from mutagen.wave import WAVE
+from mutagen import id3
+w = WAVE(sys.argv[1])
+if w.tags is None:
+    w.add_tags()
+for item in sys.argv[2:]:
+    key, text = item.split('=', 1)
+    if key == 'COMM':
+        w.tags.add(id3.COMM(encoding=3, lang='eng', desc='', text=text))
+    elif key.startswith('TXXX:'):
+        w.tags.add(id3.TXXX(encoding=3, desc=key[5:], text=text))
+    else:
+        w.tags.add(getattr(id3, key)(encoding=3, text=text))
+w.save()
+)";
+    return RunTool("/usr/bin/python3", QStringList{"-c", script, path} + frames);
+}
+
+Id3AsRead ReadId3(const QString& path) {
+    // Debian's interpreter: the one that has python3-mutagen, whatever else is on PATH.
+    const char* script = R"(
+import sys, json
+from mutagen.id3 import ID3, ID3NoHeaderError
+out = {"tagged": False}
+try:
+    tag = ID3(sys.argv[1], translate=False)
+    frames = {}
+    for frame in tag.values():
+        key = frame.FrameID + (":" + frame.desc if frame.FrameID == "TXXX" else "")
+        frames[key] = "/".join(str(text) for text in frame.text)
+    out = {"tagged": True, "version": tag.version[1], "bytes": tag.size, "frames": frames}
+except ID3NoHeaderError:
+    pass
+print(json.dumps(out))
+)";
+    Id3AsRead result;
+    QByteArray json;
+    if (!RunTool("/usr/bin/python3", {"-c", script, path}, &json))
+        return result;
+    const QJsonObject answer = QJsonDocument::fromJson(json).object();
+    result.ok = answer.contains("tagged");
+    result.tagged = answer["tagged"].toBool();
+    result.version = answer["version"].toInt();
+    result.bytes = answer["bytes"].toInteger();
+    const QJsonObject frames = answer["frames"].toObject();
+    for (auto it = frames.begin(); it != frames.end(); ++it)
+        result.frames.insert(it.key(), it.value().toString());
+    return result;
 }
 
 QString FakeCalls(const char* path) {

@@ -3,7 +3,9 @@
 // of generated tones, and MP3 files decoded with libmpg123.
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +35,28 @@ struct DecodedMp3 {
     int channelMode = -1; // of every frame: 0 stereo, 1 joint, 2 dual, 3 mono; -2 when mixed
 };
 DecodedMp3 DecodeMp3(const QString& path);
+
+// WAV files as other tools write them: a tenth of a second of a 440 Hz tone in CD format,
+// by ffmpeg with these `-metadata` items (key=value), by sox with these options, and an "id3 "
+// chunk (ID3v2.4, UTF-8) of these frames (ID=text, "TXXX:DESC=text") added by mutagen.
+bool FfmpegWav(const QString& path, const QStringList& metadata);
+bool SoxWav(const QString& path, const QStringList& options = {});
+bool MutagenId3Chunk(const QString& path, const QStringList& frames);
+
+// An MP3 file's ID3v2 tag as Debian's python3-mutagen reads it, frames as they stand (not
+// converted to another version): "TIT2" -> its text, "TXXX:BARCODE" -> its text, several
+// strings of one frame joined with "/".
+struct Id3AsRead {
+    bool ok = false;     // the reader ran and gave an answer
+    bool tagged = false; // the file starts with an ID3v2 tag
+    int version = 0;     // 3 for ID3v2.3
+    qint64 bytes = 0;    // the whole tag with its header: where the first frame starts
+    QMap<QString, QString> frames;
+};
+Id3AsRead ReadId3(const QString& path);
+
+// Runs a tool; true when it ran and exited 0 (what it printed in *output when given).
+bool RunTool(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
 
 // The call log of a stand-in encoder library (tests/encoding/fakes) that has been loaded from
 // `path`, and emptying it.

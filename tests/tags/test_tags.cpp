@@ -59,44 +59,9 @@ TagFields ReadWavBytes(const QByteArray& bytes) {
     });
 }
 
-// A tenth of a second of CD audio with the given ffmpeg metadata.
-bool FfmpegWav(const QString& path, const QStringList& metadata) {
-    QStringList arguments{
-        "-v",  "error", "-y",  "-f",    "lavfi", "-i",       "sine=frequency=440:duration=0.1",
-        "-ac", "2",     "-ar", "44100", "-c:a",  "pcm_s16le"};
-    for (const QString& item : metadata)
-        arguments << "-metadata" << item;
-    arguments << path;
-    return Run("ffmpeg", arguments);
-}
-
-bool SoxWav(const QString& path, const QStringList& options = {}) {
-    return Run("sox", QStringList{"-n", "-r", "44100", "-c", "2", "-b", "16"} + options +
-                          QStringList{path, "synth", "0.1", "sine", "440"});
-}
-
-// Adds an "id3 " chunk with an ID3v2.4 tag of these frames (ID=text) the way Python's
-// mutagen does.
-bool MutagenId3Chunk(const QString& path, const QStringList& frames) {
-    const char* script = R"(
-import sys
-from mutagen.wave import WAVE
-from mutagen import id3
-w = WAVE(sys.argv[1])
-if w.tags is None:
-    w.add_tags()
-for item in sys.argv[2:]:
-    key, text = item.split('=', 1)
-    if key == 'COMM':
-        w.tags.add(id3.COMM(encoding=3, lang='eng', desc='', text=text))
-    elif key.startswith('TXXX:'):
-        w.tags.add(id3.TXXX(encoding=3, desc=key[5:], text=text))
-    else:
-        w.tags.add(getattr(id3, key)(encoding=3, text=text))
-w.save()
-)";
-    return Run("/usr/bin/python3", QStringList{"-c", script, path} + frames);
-}
+using fixtures::FfmpegWav;
+using fixtures::MutagenId3Chunk;
+using fixtures::SoxWav;
 
 // The frames of an ID3v2.3 tag, read byte by byte: id -> (encoding byte, body).
 struct RawFrame {
