@@ -2,6 +2,7 @@
 
 #include "cd/engine/CdLibrary.h"
 #include "cd/engine/Disc.h"
+#include "cd/engine/DiscTags.h"
 #include "cd/engine/RipTrack.h"
 #include "cli/StopSignal.h"
 #include "encoding/engine/EncoderLibrary.h"
@@ -130,9 +131,10 @@ std::optional<QString> BindEncoder() {
 }
 
 JobResult EncodeToMp3(const QString& input, const EncoderSettings& settings,
-                      const ProgressReport& progress) {
+                      const ProgressReport& progress, const TagFields& tags) {
     EncodingOptions options;
     options.removeOutputOnFailure = true;
+    options.tags = tags;
     EncodeWatcher watcher(progress);
     const EncodingResult result =
         EncodeFile(input, settings, TheEncoderLibrary(), options, &watcher);
@@ -163,6 +165,8 @@ std::variant<std::unique_ptr<Disc>, QString> OpenDisc() {
         return QString::fromLatin1(kTocReadFailedText);
     TrackEntry entries[kTrackEntries] = {};
     const int count = FillTrackTable(toc, entries);
+    // Read now, once: the MP3 files are made while the drive goes on to other tracks.
+    const std::vector<TagFields> tags = ReadDiscTags(handle, toc, entries);
     for (int p = 0; p < count; ++p) {
         DiscTrack track;
         track.name = QString::fromLatin1(entries[p].name);
@@ -179,6 +183,8 @@ std::variant<std::unique_ptr<Disc>, QString> OpenDisc() {
             track.title = QString::fromUtf8(text.title);
             track.performer = QString::fromUtf8(text.performer);
         }
+        if (std::size_t(p) < tags.size())
+            track.tags = tags[std::size_t(p)];
         disc->m_tracks.push_back(track);
     }
     return disc;

@@ -3,6 +3,7 @@
 // chunk, reports its progress in bytes of CD audio, and leaves nothing half-made behind.
 
 #include "encoding/engine/EncoderSettings.h"
+#include "encoding/engine/tags/TagFields.h"
 
 #include <QString>
 #include <cstdint>
@@ -26,10 +27,10 @@ using ProgressReport = std::function<void(std::uint64_t doneBytes, std::uint64_t
 // Binds the encoder library as the window does; the reason it failed, or nothing.
 std::optional<QString> BindEncoder();
 
-// Encodes `input` into its MP3 file beside it. An output that fails or is stopped midway is
-// removed.
+// Encodes `input` into its MP3 file beside it, tagged with `tags` over what a WAV file's own
+// metadata says. An output that fails or is stopped midway is removed.
 JobResult EncodeToMp3(const QString& input, const EncoderSettings& settings,
-                      const ProgressReport& progress);
+                      const ProgressReport& progress, const TagFields& tags = {});
 
 struct DiscTrack {
     QString name;                // "Track 3", "Data Track"
@@ -39,6 +40,7 @@ struct DiscTrack {
     bool isData = false;
     QString title;     // from CD-Text, when the disc has it
     QString performer; // from CD-Text, when the disc has it
+    TagFields tags;    // what its MP3 file says: number and total, and the disc's CD-Text
 };
 
 // The first drive, open, and its track list.

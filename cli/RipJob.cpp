@@ -19,18 +19,18 @@ namespace cli {
 
 namespace {
 
-// Encodes a ripped WAV file into its MP3 file and removes the WAV file once that is made; a
-// WAV file whose encode failed or was stopped stays, as nothing else holds its audio.
-void EncodeRippedFile(const QString& path, const EncoderSettings& settings,
+// Encodes a ripped WAV file into its MP3 file, tagged as the disc says, and removes the WAV file
+// once that is made; a WAV file whose encode failed or was stopped stays, as nothing else holds
+// its audio.
+void EncodeRippedFile(const QString& path, const TagFields& tags, const EncoderSettings& settings,
                       ProgressDisplay& display, std::atomic<bool>& anyFailed) {
     if (StopRequested())
         return;
     // The line names the file being made, apart from the rip's line for the WAV file.
     const int job = display.begin(Mp3OutputName(path));
-    const JobResult result =
-        EncodeToMp3(path, settings, [&](std::uint64_t done, std::uint64_t total) {
-            display.update(job, done, total);
-        });
+    const JobResult result = EncodeToMp3(
+        path, settings,
+        [&](std::uint64_t done, std::uint64_t total) { display.update(job, done, total); }, tags);
     display.end(job);
     if (result.outcome == Outcome::Made) {
         if (!QFile::remove(path)) {
@@ -123,8 +123,9 @@ int RunRip(const Options& options, ProgressDisplay& display) {
         }
         if (encoders) {
             lastEncodeOf[path] = encoders->nextTicket();
-            encoders->submit(
-                [&, path] { EncodeRippedFile(path, options.settings, display, anyFailed); });
+            encoders->submit([&, path, tags = track.tags] {
+                EncodeRippedFile(path, tags, options.settings, display, anyFailed);
+            });
         }
     }
     if (encoders)

@@ -1,6 +1,7 @@
 // CD -> Wav and CD -> MP3 end to end: the real CD library on a disc image, the real encoder
 // library, and only the boxes and dialogs scripted.
 
+#include "CdTextImage.h"
 #include "DiscImage.h"
 #include "EncodingFixtures.h"
 #include "ModalDialogDriver.h"
@@ -114,6 +115,60 @@ private slots:
         QCOMPARE(request.filter, QString("MP3 Files(*.mp3)|*.mp3|All Files(*.*)|*.*||"));
         QCOMPARE(request.defaultExt, QString(".mp3"));
         QCOMPARE(request.initialName, QString("track"));
+    }
+
+    // A disc image with CD-Text, its sheet in UTF-8 or in Latin-1: each track's MP3 file
+    // carries an ID3v2.3 tag of the track's number and its text, the data track's file none;
+    // the list items, boxes and file names are those of a disc without CD-Text.
+    void cdToMp3TagsFromCdText_data() {
+        QTest::addColumn<bool>("latin1");
+        QTest::newRow("UTF-8 sheet") << false;
+        QTest::newRow("Latin-1 sheet") << true;
+    }
+    void cdToMp3TagsFromCdText() {
+        QFETCH(bool, latin1);
+        const fixtures::CdTextImage image =
+            fixtures::WriteCdTextImage(m_base, latin1 ? "latin1" : "utf8", latin1);
+        QVERIFY(!image.cuePath.isEmpty());
+        qputenv("VERBENO_CD_DEVICE", QFile::encodeName(image.cuePath));
+        ScriptedModals modals;
+        ModalDialogDriver driver;
+        AcceptSettings(driver);
+        modals.answerFileDialog(m_out + "/track");
+        QStringList items;
+        driver.expect([&items](QWidget* shown) {
+            auto* dialog = static_cast<CTrackListDlg*>(shown);
+            for (int row = 0; row < dialog->m_trackList->count(); ++row) {
+                items << dialog->m_trackList->item(row)->text();
+                dialog->m_trackList->item(row)->setSelected(true);
+            }
+            platform::FindControl<QPushButton>(dialog, res::IDC_RIP)->click();
+        });
+        OnCdToMp3();
+
+        QCOMPARE(driver.unexpected, QStringList{});
+        QCOMPARE(items, image.trackNames);
+        QCOMPARE(
+            modals.shown,
+            (QStringList{"Ripping Track 1", "Ripping Track 2", "Ripping Data Track",
+                         "Finished Ripping", "Now encoding Track 1.wav", "Now encoding Track 2.wav",
+                         "Now encoding Data Track.wav", "Finished Ripping and Encoding"}));
+        QCOMPARE(Files(m_out), (QStringList{"Data Track.mp3", "Track 1.mp3", "Track 2.mp3"}));
+        for (int p = 0; p < image.trackNames.size(); ++p) {
+            const QString name = image.trackNames[p] + ".mp3";
+            const fixtures::Id3AsRead tag = fixtures::ReadId3(name);
+            QVERIFY2(tag.ok, qPrintable(name));
+            QCOMPARE(tag.frames, image.expectedFrames[p]);
+            QCOMPARE(tag.tagged, !image.expectedFrames[p].isEmpty());
+            if (tag.tagged)
+                QCOMPARE(tag.version, 3);
+            // The frames start right after the tag and hold the whole track.
+            const fixtures::DecodedMp3 mp3 = fixtures::DecodeMp3(name);
+            QVERIFY2(mp3.ok && mp3.frameCount > 0, qPrintable(name));
+            QCOMPARE(mp3.bitrateKbps, 128);
+            QVERIFY2(std::abs(double(mp3.framesPerChannel) - image.frames[p] * 588.0) < 2400,
+                     qPrintable(name));
+        }
     }
 
     void cdToMp3WithNothingToEncode_data() {

@@ -358,6 +358,50 @@ private slots:
         QCOMPARE(ReadWav("Track 1.wav").audio, PatternBytes(0, 30));
     }
 
+    // With tagging asked for, the disc's numbers and CD-Text are read once, on the first Rip,
+    // while the drive is open, whatever is ripped how often; each ripped file gets its track's
+    // tag, a data track none. Without it the CD-Text is never asked for.
+    void tagsOfRippedFilesAreReadOncePerDisc_data() {
+        QTest::addColumn<int>("tagging");
+        QTest::newRow("tagging") << 1;
+        QTest::newRow("no tagging") << 0;
+    }
+    void tagsOfRippedFilesAreReadOncePerDisc() {
+        QFETCH(int, tagging);
+        ScriptedDrive drive;
+        Script(drive, {{false, 30}, {true, 20}, {false, 5}, {false, 40}});
+        ScriptedModals modals;
+        CTrackListDlg dialog;
+        dialog.m_tagRippedFiles = tagging;
+        Run(dialog, [](CTrackListDlg& d) {
+            Select(d, {2, 1});
+            ClickRip(d);
+            d.m_trackList->clearSelection();
+            Select(d, {0, 2});
+            ClickRip(d);
+        });
+        QCOMPARE(dialog.m_rippedFiles,
+                 (QStringList{"Data Track.wav", "Track 3.wav", "Track 1.wav", "Track 3.wav"}));
+        QStringList numbers;
+        for (const TagFields& tags : dialog.m_rippedTags) {
+            QCOMPARE(tags, [&] {
+                TagFields only;
+                only.track = tags.track;
+                return only;
+            }());
+            numbers << tags.track;
+        }
+        const QStringList expected =
+            tagging ? QStringList{"", "3/3", "1/3", "3/3"} : QStringList{"", "", "", ""};
+        QCOMPARE(numbers, expected);
+        // The disc, then each audio track, all before the drive is closed.
+        const qsizetype firstText = drive.calls.indexOf("ReadCDText");
+        QCOMPARE(drive.calls.count("ReadCDText"), tagging ? 1 + 3 : 0);
+        if (tagging)
+            QVERIFY(drive.calls.lastIndexOf("ReadCDText") < drive.calls.indexOf("CloseCDHandle") &&
+                    firstText > drive.calls.indexOf("ReadTOC"));
+    }
+
     void nothingSelected_data() {
         QTest::addColumn<int>("closeAfterRip");
         QTest::addColumn<int>("result");

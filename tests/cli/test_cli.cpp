@@ -529,9 +529,15 @@ private slots:
             QCOMPARE(run.status, 0);
             QVERIFY(run.err.isEmpty());
             QCOMPARE(Files(out), (QStringList{"Track 1.mp3", "Track 2.mp3", "Track 3.mp3"}));
-            for (const QString& mp3 : Files(out))
-                QVERIFY2(ReadAll(out + "/" + mp3) == ReadAll("tomp3/plain/" + mp3),
+            // The disc has no CD-Text: each file says its number of the three audio tracks
+            // and nothing else, in a tag before the very frames that --encode makes.
+            for (const QString& mp3 : Files(out)) {
+                const fixtures::Id3AsRead tag = fixtures::ReadId3(out + "/" + mp3);
+                QVERIFY(tag.ok);
+                QCOMPARE(tag.frames, (QMap<QString, QString>{{"TRCK", mp3.mid(6, 1) + "/3"}}));
+                QVERIFY2(ReadAll(out + "/" + mp3).mid(tag.bytes) == ReadAll("tomp3/plain/" + mp3),
                          qPrintable(mp3));
+            }
         }
     }
 
