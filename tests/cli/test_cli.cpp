@@ -1,6 +1,7 @@
 // The command line end to end: the real program run as a process without a display, on real
 // files and disc images, plus --device reaching the window's track list.
 
+#include "CdTextImage.h"
 #include "DiscImage.h"
 #include "EncodingFixtures.h"
 #include "ModalDialogDriver.h"
@@ -20,6 +21,8 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -312,6 +315,50 @@ private slots:
         QVERIFY(QFile::remove("same/w.mp3"));
     }
 
+    // --encode carries what a WAV file says over into its MP3 file's tag, as the window does;
+    // a WAV file that says nothing gives the bare frames it always gave.
+    void encodeCarriesTheWavMetadataOver() {
+        QDir().mkpath("meta");
+        QVERIFY(fixtures::FfmpegWav("meta/tagged.wav", {"title=Ночь – Straße", "artist=Björk",
+                                                        "genre=Électro", "track=2"}));
+        QVERIFY(fixtures::MutagenId3Chunk("meta/tagged.wav", {"TALB=Homogenic 東京"}));
+        QVERIFY(fixtures::SoxWav("meta/plain.wav", {"--comment", "nothing for a tag"}));
+        {
+            testing_support::TestWindow window;
+            window.show();
+            testing_support::ScriptedModals modals;
+            qputenv("VERBENO_ENCODER_LIBRARY", REAL_ENCODER);
+            QVERIFY(BindEncoderLibrary());
+            EncoderSettings settings;
+            settings.bitrateIndex = 8;
+            settings.channelIndex = 2;
+            QVERIFY(EncodeWavFile("meta/tagged.wav", settings, false));
+            QVERIFY(EncodeWavFile("meta/plain.wav", settings, false));
+            qunsetenv("VERBENO_ENCODER_LIBRARY");
+        }
+        const QByteArray windowTagged = ReadAll("meta/tagged.mp3");
+        const QByteArray windowPlain = ReadAll("meta/plain.mp3");
+        QVERIFY(QFile::remove("meta/tagged.mp3") && QFile::remove("meta/plain.mp3"));
+
+        const Run run = RunProgram({"--encode", "--jobs", "2", "tagged.wav", "plain.wav"},
+                                   WithEncoder(REAL_ENCODER), "meta");
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.isEmpty());
+        QVERIFY(ReadAll("meta/tagged.mp3") == windowTagged);
+        QVERIFY(ReadAll("meta/plain.mp3") == windowPlain);
+        const fixtures::Id3AsRead tag = fixtures::ReadId3("meta/tagged.mp3");
+        QVERIFY(tag.ok);
+        QCOMPARE(tag.version, 3);
+        QCOMPARE(tag.frames, (QMap<QString, QString>{{"TIT2", "Ночь – Straße"},
+                                                     {"TPE1", "Björk"},
+                                                     {"TCON", "Électro"},
+                                                     {"TRCK", "2"},
+                                                     {"TALB", "Homogenic 東京"}}));
+        const fixtures::Id3AsRead none = fixtures::ReadId3("meta/plain.mp3");
+        QVERIFY(none.ok && !none.tagged);
+        QVERIFY(windowPlain.startsWith("\xFF\xFB"));
+    }
+
     // An output that fails midway is removed (the window would leave it).
     void encodeFailureMidwayRemovesTheOutput() {
         QDir().mkpath("midway");
@@ -538,6 +585,58 @@ private slots:
                 QVERIFY2(ReadAll(out + "/" + mp3).mid(tag.bytes) == ReadAll("tomp3/plain/" + mp3),
                          qPrintable(mp3));
             }
+        }
+    }
+
+    // --mp3 of an image with CD-Text, its sheet in UTF-8 or Latin-1: each MP3 file holds an
+    // ID3v2.3 tag of its track's number and text, as mutagen and ffprobe read it, then the
+    // frames that --encode makes of the ripped WAV file; the names are as without CD-Text.
+    void ripCdTextImageToMp3_data() {
+        QTest::addColumn<bool>("latin1");
+        QTest::newRow("UTF-8 sheet") << false;
+        QTest::newRow("Latin-1 sheet") << true;
+    }
+    void ripCdTextImageToMp3() {
+        QFETCH(bool, latin1);
+        const QString folder = QDir::current().absoluteFilePath(latin1 ? "cdtext1" : "cdtext8");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder + "/wav");
+        const fixtures::CdTextImage image = fixtures::WriteCdTextImage(folder, "disc", latin1);
+        QVERIFY(!image.cuePath.isEmpty());
+        Run run = RunProgram({"--rip", "all", "--mp3", "--jobs", "2", "--device", image.cuePath,
+                              "--out", folder + "/mp3"},
+                             WithEncoder(REAL_ENCODER));
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.isEmpty());
+        QCOMPARE(Files(folder + "/mp3"), (QStringList{"Track 1.mp3", "Track 2.mp3"}));
+        run = RunProgram({"--rip", "all", "--device", image.cuePath, "--out", folder + "/wav"});
+        QCOMPARE(run.status, 0);
+        run = RunProgram({"--encode", "Track 1.wav", "Track 2.wav"}, WithEncoder(REAL_ENCODER),
+                         folder + "/wav");
+        QCOMPARE(run.status, 0);
+
+        for (int p = 0; p < 2; ++p) {
+            const QString mp3 = folder + "/mp3/" + image.trackNames[p] + ".mp3";
+            const fixtures::Id3AsRead tag = fixtures::ReadId3(mp3);
+            QVERIFY(tag.ok);
+            QCOMPARE(tag.version, 3);
+            QCOMPARE(tag.frames, image.expectedFrames[p]);
+            QVERIFY2(ReadAll(mp3).mid(tag.bytes) ==
+                         ReadAll(folder + "/wav/" + image.trackNames[p] + ".mp3"),
+                     qPrintable(mp3));
+
+            QByteArray json;
+            QVERIFY(fixtures::RunTool(
+                "ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json", mp3},
+                &json));
+            const QJsonObject tags =
+                QJsonDocument::fromJson(json).object()["format"].toObject()["tags"].toObject();
+            const fixtures::Id3Frames& expected = image.expectedFrames[p];
+            QCOMPARE(tags["title"].toString(), expected["TIT2"]);
+            QCOMPARE(tags["artist"].toString(), expected["TPE1"]);
+            QCOMPARE(tags["album"].toString(), expected["TALB"]);
+            QCOMPARE(tags["album_artist"].toString(), expected["TPE2"]);
+            QCOMPARE(tags["track"].toString(), expected["TRCK"]);
         }
     }
 

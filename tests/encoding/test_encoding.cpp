@@ -946,6 +946,50 @@ private slots:
         QCOMPARE(int(modals.requests.size()), 1); // Cancel: no file dialog
     }
 
+    // Wav -> MP3 of a WAV file that ffmpeg tagged: the MP3 starts with an ID3v2.3 tag of what
+    // the file says, in any script, and then the frames of its audio alone.
+    void commandCarriesTheWavMetadataOver() {
+        TestWindow window;
+        window.show();
+        ScriptedModals modals;
+        ModalDialogDriver driver;
+        UseLibrary(REAL_ENCODER);
+        QVERIFY(fixtures::FfmpegWav("tagged.wav", {"title=Ночь – Straße", "artist=Sigur Rós",
+                                                   "album=Ágætis byrjun", "date=1999", "track=4/10",
+                                                   "comment=日本語のメモ"}));
+        for (int run = 0; run < 2; ++run) {
+            driver.expect([](QWidget* shown) { static_cast<QDialog*>(shown)->accept(); });
+            modals.answerFileDialog(QDir::current().filePath(run == 0 ? "tagged.wav" : "bare.wav"));
+            if (run == 1) { // the same audio without the metadata, for the frames
+                QByteArray wav;
+                QFile file("tagged.wav");
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                wav = file.readAll();
+                const qsizetype data = wav.indexOf("data");
+                QVERIFY(data > 0);
+                QVERIFY(fixtures::WriteBytes(
+                    "bare.wav", fixtures::WavHeader(wav.size() - data - 8) + wav.mid(data + 8)));
+            }
+            OnWavToMp3();
+        }
+        QCOMPARE(driver.unexpected, QStringList{});
+        QCOMPARE(modals.shown, (QStringList{"Mp3 Encoding complete!", "Mp3 Encoding complete!"}));
+        const fixtures::Id3AsRead tag = fixtures::ReadId3("tagged.mp3");
+        QVERIFY(tag.ok);
+        QCOMPARE(tag.version, 3);
+        QCOMPARE(tag.frames, (QMap<QString, QString>{{"TIT2", "Ночь – Straße"},
+                                                     {"TPE1", "Sigur Rós"},
+                                                     {"TALB", "Ágætis byrjun"},
+                                                     {"TYER", "1999"},
+                                                     {"TRCK", "4/10"},
+                                                     {"COMM", "日本語のメモ"}}));
+        QFile tagged("tagged.mp3"), bare("bare.mp3");
+        QVERIFY(tagged.open(QIODevice::ReadOnly) && bare.open(QIODevice::ReadOnly));
+        const QByteArray frames = bare.readAll();
+        QVERIFY(frames.startsWith("\xFF\xFB"));
+        QCOMPARE(tagged.readAll().mid(tag.bytes), frames);
+    }
+
     void cancelInTheFileDialogLoadsNoLibrary() {
         ScriptedModals modals;
         ModalDialogDriver driver;
