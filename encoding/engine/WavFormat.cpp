@@ -104,5 +104,9 @@ WavFormatVerdict CheckWavFormat(const ReadAt& readAt, std::uint64_t fileLength) 
         }
         offset += 8 + std::uint64_t(size) + (size & 1); // chunks are padded to even sizes
     }
-    return verdict; // no data chunk: no audio
+    // No data chunk where the chunks lead: either the file has none, or a chunk before it
+    // declares more than the file holds and hides it. Encoding nothing and calling that a
+    // success would lose the audio without a word.
+    verdict.refusal = QStringLiteral("Unsupported WAV file: no data chunk was found in it.");
+    return verdict;
 }

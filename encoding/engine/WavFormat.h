@@ -18,8 +18,8 @@ struct WavFormatVerdict {
     bool readFailed = false;
     std::optional<QString> refusal; // the message to show when the file cannot be encoded
     // The audio: the `data` chunk's bytes, cut at the end of the file when its declared size runs
-    // past it; the whole file when it has no RIFF/WAVE header; nothing for a RIFF/WAVE file
-    // without a `data` chunk.
+    // past it; the whole file when it has no RIFF/WAVE header. A RIFF/WAVE file in which no
+    // `data` chunk can be found is refused.
     std::uint64_t audioOffset = 0;
     std::uint64_t audioLength = 0;
 };

@@ -742,7 +742,7 @@ private slots:
     // Progress shows on a terminal only, and not with --quiet.
     void progressOnATerminalOnly() {
         QDir().mkpath("tty");
-        QVERIFY(Sox("tty/a.wav", 20));
+        QVERIFY(Sox("tty/a.wav", 180));
         for (const bool quiet : {false, true}) {
             QProcess script;
             script.setProcessEnvironment(WithEncoder(REAL_ENCODER));

@@ -728,8 +728,6 @@ private slots:
         QTest::newRow("odd data size")
             << RiffWave({CdFormatChunk(), RiffChunk("data", audio.left(4607)), noise})
             << qint64(4607);
-        QTest::newRow("no data chunk")
-            << RiffWave({CdFormatChunk(), RiffChunk("LIST", noise)}) << qint64(0);
         QTest::newRow("headerless") << noise + audio << qint64(noise.size() + audio.size());
         QTest::newRow("RIFF of another kind")
             << QByteArray("RIFF\x10\0\0\0AVI LIST", 16) + audio << qint64(16 + audio.size());
@@ -824,6 +822,15 @@ private slots:
                                       << "Unsupported WAV file: it holds 16-bit 6-channel PCM "
                                          "audio at 44100 Hz" +
                                              tail;
+        // Without a data chunk in reach there is no audio: an empty MP3 would be no success.
+        const QString noData =
+            QStringLiteral("Unsupported WAV file: no data chunk was found in it.");
+        QTest::newRow("no data chunk")
+            << RiffWave({CdFormatChunk(), RiffChunk("LIST", QByteArray(1001, '\x7f'))}) << noData;
+        QTest::newRow("a LIST chunk larger than the file hides the data")
+            << RiffWave({CdFormatChunk(), RiffChunk("LIST", QByteArray(64, 'x'), 100000000),
+                         RiffChunk("data", QByteArray(4096, 'a'))})
+            << noData;
     }
     void wavHeadersThatDeclareOtherAudioAreRefused() {
         QFETCH(QByteArray, header);
