@@ -181,4 +181,23 @@ bool SameBytes(const QString& a, const QString& b) {
     return true;
 }
 
+bool SameFrames(const QString& a, const QString& b) {
+    auto frames = [](const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        QByteArray bytes = file.readAll();
+        // "ID3", version, flags, then the tag's size in four 7-bit bytes, header not counted.
+        if (bytes.size() >= 10 && bytes.startsWith("ID3")) {
+            qsizetype size = 10;
+            for (int i = 6; i < 10; ++i)
+                size += qsizetype(bytes[i] & 0x7f) << (7 * (9 - i));
+            bytes.remove(0, std::min(size, bytes.size()));
+        }
+        return bytes;
+    };
+    const QByteArray x = frames(a);
+    return !x.isEmpty() && x == frames(b);
+}
+
 } // namespace bench

@@ -29,5 +29,7 @@ qint64 FolderBytes(const QString& folder);
 bool EmptyFolder(const QString& folder);
 // Whether two files hold the same bytes.
 bool SameBytes(const QString& a, const QString& b);
+// Whether two MP3 files hold the same bytes after a leading ID3v2 tag (which either may have).
+bool SameFrames(const QString& a, const QString& b);
 
 } // namespace bench

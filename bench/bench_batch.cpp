@@ -169,11 +169,13 @@ int main(int argc, char** argv) {
                    Files(ripMp3, QStringLiteral("*.wav")).isEmpty();
     for (const QString& mp3 : Files(ripMp3, QStringLiteral("*.mp3")))
         sameRip =
-            bench::SameBytes(mp3, ripThenEncode + QLatin1Char('/') + QFileInfo(mp3).fileName()) &&
+            bench::SameFrames(mp3, ripThenEncode + QLatin1Char('/') + QFileInfo(mp3).fileName()) &&
             sameRip;
     rip.printSides();
-    std::printf("  ten identical MP3 files from both sides, no WAV left by --mp3: %s\n",
-                sameRip ? "yes" : "NO");
+    std::printf(
+        "  ten MP3 files with identical frames from both sides (--mp3 adds a tag), no WAV left "
+        "by --mp3: %s\n",
+        sameRip ? "yes" : "NO");
     rip.printRatio(QStringLiteral("verbeno --rip all --mp3"),
                    QStringLiteral("--rip all, then --encode"), {},
                    QStringLiteral("--rip --mp3 / rip then encode (below 1: the overlap gained)"));
