@@ -1,5 +1,6 @@
 #include "platform/akrip/CdioDisc.h"
 
+#include "platform/akrip/ImageFileName.h"
 #include "platform/akrip/TextEncoding.h"
 
 #include <cdio/cdio.h>
@@ -42,15 +43,6 @@ struct FreeDeleter {
     void operator()(char* p) const { std::free(p); }
 };
 using MallocString = std::unique_ptr<char, FreeDeleter>;
-
-bool EndsWith(const std::string& name, const char* ext) {
-    const std::size_t n = std::strlen(ext);
-    if (name.size() < n)
-        return false;
-    return std::equal(
-        name.end() - static_cast<std::ptrdiff_t>(n), name.end(), ext,
-        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
 
 std::uint8_t Control(const CdIo_t* cdio, track_t track, track_format_t format) {
     std::uint8_t control = 0;
@@ -163,11 +155,11 @@ std::unique_ptr<Disc> OpenCdioDisc(const std::string& name) {
     // Images go straight to their driver; anything else goes through libcdio's own search,
     // which tries the device drivers first.
     driver_id_t driver = DRIVER_UNKNOWN;
-    if (EndsWith(name, ".toc"))
+    if (akrip::HasExtension(name, ".toc"))
         driver = DRIVER_CDRDAO;
-    else if (EndsWith(name, ".nrg"))
+    else if (akrip::HasExtension(name, ".nrg"))
         driver = DRIVER_NRG;
-    else if (EndsWith(name, ".bin"))
+    else if (akrip::HasExtension(name, ".bin"))
         driver = DRIVER_BINCUE;
     CdioPtr cdio(cdio_open(name.c_str(), driver));
     if (!cdio)

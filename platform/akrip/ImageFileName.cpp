@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -75,6 +76,15 @@ std::optional<fs::path> FindImageFile(const fs::path& sheetFolder, const std::st
             return found;
     }
     return std::nullopt;
+}
+
+bool HasExtension(const std::string& name, const char* extension) {
+    const std::size_t n = std::strlen(extension);
+    if (name.size() < n)
+        return false;
+    return std::equal(
+        name.end() - static_cast<std::ptrdiff_t>(n), name.end(), extension,
+        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 } // namespace akrip

@@ -12,4 +12,8 @@ namespace akrip {
 std::optional<std::filesystem::path> FindImageFile(const std::filesystem::path& sheetFolder,
                                                    const std::string& name);
 
+// Whether `name` ends in `extension` (given in lower case), whatever the letter case of the name:
+// which driver opens an image is decided by its extension alone.
+bool HasExtension(const std::string& name, const char* extension);
+
 } // namespace akrip

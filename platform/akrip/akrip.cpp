@@ -8,6 +8,7 @@
 #include "platform/akrip/CdioDisc.h"
 #include "platform/akrip/CueDisc.h"
 #include "platform/akrip/Disc.h"
+#include "platform/akrip/ImageFileName.h"
 #include "platform/akrip/TextEncoding.h"
 
 #include <algorithm>
@@ -85,22 +86,13 @@ std::vector<std::string> FindDrives() {
     return akrip::CdioDrives();
 }
 
-bool EndsWith(const std::string& name, const char* ext) {
-    const std::size_t n = std::strlen(ext);
-    if (name.size() < n)
-        return false;
-    return std::equal(
-        name.end() - static_cast<std::ptrdiff_t>(n), name.end(), ext,
-        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
 // A cue sheet, or a .bin named with the cue sheet beside it, goes to the library's own image
 // driver; everything else to libcdio.
 std::unique_ptr<akrip::Disc> OpenSource(const std::string& name, std::string* reason) {
     std::string cue;
-    if (EndsWith(name, ".cue")) {
+    if (akrip::HasExtension(name, ".cue")) {
         cue = name;
-    } else if (EndsWith(name, ".bin")) {
+    } else if (akrip::HasExtension(name, ".bin")) {
         for (const char* ext : {"cue", "CUE", "Cue"}) {
             std::string candidate = name.substr(0, name.size() - 3) + ext;
             std::error_code ec;

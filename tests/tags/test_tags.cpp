@@ -22,21 +22,6 @@
 
 namespace {
 
-// Runs a tool; true when it ran and exited 0.
-bool Run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        qWarning().noquote() << program << arguments.join(' ')
-                             << "failed:" << process.readAllStandardError();
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput();
-    return true;
-}
-
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -96,8 +81,8 @@ QString Utf16Text(QByteArray bytes) {
 // The tags of a file as ffprobe sees them.
 QJsonObject FfprobeTags(const QString& path) {
     QByteArray json;
-    if (!Run("ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json", path},
-             &json))
+    if (!fixtures::RunTool(
+            "ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json", path}, &json))
         return {};
     return QJsonDocument::fromJson(json).object()["format"].toObject()["tags"].toObject();
 }
@@ -201,7 +186,8 @@ private slots:
     // A tag before real MP3 frames: players see the fields and hear the same audio.
     void taggedMp3DecodesAsUntagged() {
         QVERIFY(SoxWav("tone.wav"));
-        QVERIFY(Run("lame", {"--quiet", "-t", "-b", "128", "tone.wav", "frames.mp3"}));
+        QVERIFY(
+            fixtures::RunTool("lame", {"--quiet", "-t", "-b", "128", "tone.wav", "frames.mp3"}));
         const QByteArray frames = ReadAll("frames.mp3");
         QVERIFY(frames.size() > 1000);
         QVERIFY(fixtures::WriteBytes("tagged.mp3", RenderId3v23Tag(AllFields()) + frames));
