@@ -259,4 +259,19 @@ bool Comparison::printRatio(const QString& a, const QString& b, std::optional<do
     return met;
 }
 
+QStringList LameCommand(const QString& wav, const QString& mp3) {
+    return {QStringLiteral("lame"),
+            QStringLiteral("--silent"),
+            QStringLiteral("-b"),
+            QStringLiteral("128"),
+            QStringLiteral("--cbr"),
+            QStringLiteral("-m"),
+            QStringLiteral("s"),
+            QStringLiteral("-t"),
+            QStringLiteral("--noreplaygain"),
+            QStringLiteral("-o"),
+            wav,
+            mp3};
+}
+
 } // namespace bench

@@ -41,6 +41,11 @@ struct Command {
 // Runs the commands one after the other, as one side of a comparison: wall clock from the
 // first start to the last end, CPU time summed, the largest peak. Nothing on failure (a
 // command that does not exit 0), with what it printed on standard error.
+// The `lame` command doing what the encoder library does with the default settings: CBR
+// 128 kbit/s, simple stereo, LAME's default quality, no Info frame, no tags, no ReplayGain
+// analysis, not marked original. Both sides then write the same bytes.
+QStringList LameCommand(const QString& wav, const QString& mp3);
+
 std::optional<Sample> Run(const std::vector<Command>& commands);
 std::optional<Sample> Run(const Command& command);
 std::optional<Sample> Run(const QStringList& argv);

@@ -17,21 +17,6 @@ namespace {
 
 constexpr int kFiles = 8;
 
-QStringList Lame(const QString& wav, const QString& mp3) {
-    return {QStringLiteral("lame"),
-            QStringLiteral("--silent"),
-            QStringLiteral("-b"),
-            QStringLiteral("128"),
-            QStringLiteral("--cbr"),
-            QStringLiteral("-m"),
-            QStringLiteral("s"),
-            QStringLiteral("-t"),
-            QStringLiteral("--noreplaygain"),
-            QStringLiteral("-o"),
-            wav,
-            mp3};
-}
-
 QStringList Files(const QString& folder, const QString& pattern) {
     QStringList paths;
     for (const QFileInfo& f : QDir(folder).entryInfoList({pattern}, QDir::Files, QDir::Name))
@@ -95,8 +80,9 @@ int main(int argc, char** argv) {
     batch.side(QStringLiteral("lame, one file after the other"), [&] {
         std::vector<bench::Command> loop;
         for (const QString& wav : sourceWavs)
-            loop.push_back({Lame(wav, lame + QLatin1Char('/') + QFileInfo(wav).completeBaseName() +
-                                          QStringLiteral(".mp3"))});
+            loop.push_back({bench::LameCommand(wav, lame + QLatin1Char('/') +
+                                                        QFileInfo(wav).completeBaseName() +
+                                                        QStringLiteral(".mp3"))});
         return bench::Run(loop);
     });
     batch.side(QStringLiteral("verbeno --encode of one file"), [&] {

@@ -44,24 +44,6 @@ int RunWindowJob(int argc, char** argv, const QString& wav) {
     return ok && !boxes.failed ? 0 : 1;
 }
 
-// The same encoding by the command: CBR 128 kbit/s, simple stereo, LAME's default quality, no
-// Info frame, no tags, no ReplayGain analysis (the encoder library does none of these), and
-// not marked original (the settings' default).
-QStringList Lame(const QString& wav, const QString& mp3) {
-    return {QStringLiteral("lame"),
-            QStringLiteral("--silent"),
-            QStringLiteral("-b"),
-            QStringLiteral("128"),
-            QStringLiteral("--cbr"),
-            QStringLiteral("-m"),
-            QStringLiteral("s"),
-            QStringLiteral("-t"),
-            QStringLiteral("--noreplaygain"),
-            QStringLiteral("-o"),
-            wav,
-            mp3};
-}
-
 QString Mp3Beside(const QString& wav) {
     return wav.left(wav.size() - 3) + QStringLiteral("mp3");
 }
@@ -115,7 +97,8 @@ int main(int argc, char** argv) {
     });
     encode.side(QStringLiteral("verbeno --encode"),
                 [&] { return bench::Run(quietEncode + QStringList{cliWav}); });
-    encode.side(QStringLiteral("lame"), [&] { return bench::Run(Lame(source, lameMp3)); });
+    encode.side(QStringLiteral("lame"),
+                [&] { return bench::Run(bench::LameCommand(source, lameMp3)); });
     if (!encode.run())
         return 1;
     // Same settings, same bytes: otherwise the times compare different work.
